@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the viewer and its tests need; idempotent.
+# As root it installs what is missing; otherwise it prints the command.
+set -euo pipefail
+
+packages=(
+  g++ cmake make pkg-config ccache git python3
+  clang libclang-rt-14-dev
+  libwxgtk3.2-dev libwxgtk-webview3.2-dev libgtk-3-dev
+  libvlc-dev vlc-plugin-base vlc-plugin-video-output
+  libavformat-dev libavcodec-dev libavutil-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth xdotool ffmpeg fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing packages. Run:"
+  echo "  sudo apt-get update && sudo apt-get install -y --no-install-recommends ${missing[*]}"
+  exit 1
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -q
+apt-get install -y -q --no-install-recommends "${missing[@]}"

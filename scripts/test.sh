@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the plain build, the
+# same tests with AddressSanitizer and UndefinedBehaviorSanitizer, the
+# engine's thread stress test with ThreadSanitizer, and the fuzz targets for
+# a bounded time. GUI tests run under Xvfb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+
+xvfb() { xvfb-run -a -s "-screen 0 1600x1200x24" "$@"; }
+status=0
+run_suite() {
+  local name=$1; shift
+  echo "=== $name ==="
+  if ! xvfb ctest --output-on-failure --no-tests=error "$@"; then
+    echo "=== $name: FAILED ==="
+    status=1
+  fi
+}
+
+bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite "tests" --test-dir build
+
+bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DORVANA_SANITIZE=address,undefined
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_odr_violation=0" \
+LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0" \
+UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+  run_suite "tests with AddressSanitizer and UndefinedBehaviorSanitizer" --test-dir build-asan
+
+bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=Debug -DORVANA_SANITIZE=thread --target engine_stress_test
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp" \
+  run_suite "engine stress test with ThreadSanitizer" --test-dir build-tsan -R 'make_fixtures|engine_stress'
+
+CC=clang CXX=clang++ bash scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DORVANA_GUI=OFF -DORVANA_TESTS=OFF -DORVANA_FUZZ=ON
+run_suite "fuzz targets (bounded time)" --test-dir build-fuzz
+
+exit $status

@@ -1,0 +1,3 @@
+#include "app/orvana_app.h"
+
+wxIMPLEMENT_APP(_OrvanaApp);

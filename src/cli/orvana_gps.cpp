@@ -1,0 +1,136 @@
+// orvana-gps FILE [--gpx]: prints the telemetry the viewer keeps for a
+// recording, as CSV or as a GPX track.
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "playback/recording_telemetry.h"
+#include "telemetry/record_time.h"
+
+namespace {
+
+const char* KindName(RecordingKind kind)
+{
+    switch (kind) {
+    case KIND_MP4: return "mp4";
+    case KIND_TS: return "ts";
+    default: return "other";
+    }
+}
+
+double SignedDegrees(double ddmm, char hemisphere, char positive)
+{
+    const double degrees = NmeaToDegrees(ddmm);
+    return hemisphere == positive ? degrees : -degrees;
+}
+
+char Printable(char c)
+{
+    return (c >= 0x20 && c < 0x7f && c != ',') ? c : '?';
+}
+
+void PrintCsv(const RecordingTelemetry& t)
+{
+    std::printf("index,date,time,lat_ddmm,lon_ddmm,lat_hemi,lon_hemi,status,latitude,longitude\n");
+    int index = 0;
+    for (const GPSRecord& r : t.timeline.Records()) {
+        std::printf("%d,%04d-%02d-%02d,%02d:%02d:%02d,%.4f,%.4f,%c,%c,%c,%.6f,%.6f\n", index++, r.year, r.month,
+                    r.day, r.hour, r.minute, r.second, r.latitude, r.longitude, Printable(r.latitudeHemisphere),
+                    Printable(r.longitudeHemisphere), Printable(r.status),
+                    SignedDegrees(r.latitude, r.latitudeHemisphere, 'N'),
+                    SignedDegrees(r.longitude, r.longitudeHemisphere, 'E'));
+    }
+}
+
+std::string XmlEscape(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default:
+            // Control bytes are not allowed in XML 1.0.
+            out += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
+        }
+    }
+    return out;
+}
+
+void PrintGpx(const RecordingTelemetry& t, const std::string& name)
+{
+    std::printf("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<gpx version=\"1.1\" creator=\"orvana-gps\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                "  <trk>\n    <name>%s</name>\n    <trkseg>\n",
+                XmlEscape(name).c_str());
+    for (const GPSRecord& r : t.timeline.Records()) {
+        if (r.status != 'A')
+            continue;
+        const double lat = SignedDegrees(r.latitude, r.latitudeHemisphere, 'N');
+        const double lon = SignedDegrees(r.longitude, r.longitudeHemisphere, 'E');
+        if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 90.0 || std::fabs(lon) > 180.0)
+            continue;
+        std::printf("      <trkpt lat=\"%.6f\" lon=\"%.6f\">", lat, lon);
+        if (r.year >= 1 && r.year <= 9999 && r.month >= 1 && r.month <= 12 && r.day >= 1 && r.day <= 31 &&
+            r.hour >= 0 && r.hour <= 23 && r.minute >= 0 && r.minute <= 59 && r.second >= 0 && r.second <= 60)
+            std::printf("<time>%04d-%02d-%02dT%02d:%02d:%02dZ</time>", r.year, r.month, r.day, r.hour, r.minute,
+                        r.second);
+        std::printf("</trkpt>\n");
+    }
+    std::printf("    </trkseg>\n  </trk>\n</gpx>\n");
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: orvana-gps FILE [--gpx]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const char* path = nullptr;
+    bool gpx = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--gpx") == 0)
+            gpx = true;
+        else if (argv[i][0] == '-' && argv[i][1] != '\0')
+            return Usage();
+        else if (!path)
+            path = argv[i];
+        else
+            return Usage();
+    }
+    if (!path)
+        return Usage();
+
+    const std::string full(path);
+    const auto cut = full.rfind('/');
+    const std::string name = cut == std::string::npos ? full : full.substr(cut + 1);
+
+    if (std::FILE* probe = std::fopen(path, "rb"))
+        std::fclose(probe);
+    else {
+        std::fprintf(stderr, "orvana-gps: cannot read %s\n", path);
+        return 1;
+    }
+
+    const RecordingTelemetry t = LoadRecordingTelemetry(path, name.c_str());
+    if (!gpx)
+        std::printf("# kind=%s accepted=%s records=%d duration_ms=%d\n", KindName(t.kind),
+                    t.accepted ? "yes" : "no", t.timeline.Count(), t.kind == KIND_TS ? t.streamDuration : -1);
+    if (!t.accepted) {
+        std::fprintf(stderr, "orvana-gps: %s is not a recording the viewer plays\n", path);
+        return 1;
+    }
+    if (gpx)
+        PrintGpx(t, name);
+    else
+        PrintCsv(t);
+    return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The few operating-system services the program needs, in one thin layer so
+// that a port to another system replaces only the files of this folder.
+// Nothing here needs a display.
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+constexpr char kPathSeparator = '/';
+
+// Milliseconds since an arbitrary fixed point; never goes backwards.
+std::uint64_t TickCount();
+
+// A path in the system's narrow encoding as libVLC wants it (UTF-8). Paths
+// here are already UTF-8, so this only copies; false on a null path.
+bool SystemPathToUtf8(const char* path, std::string* utf8);
+
+// The running executable's absolute path with links and dot segments
+// resolved. argv0 is the fallback when the system cannot tell: it may be a
+// bare name found through PATH.
+std::string ExecutablePath(const char* argv0);
+
+// The folder part of an absolute path, without a trailing separator.
+std::string FolderOf(const std::string& path);
+
+}  // namespace platform

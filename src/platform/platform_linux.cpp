@@ -1,0 +1,75 @@
+#include "platform/platform.h"
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <sstream>
+#include <unistd.h>
+
+namespace platform {
+
+std::uint64_t TickCount()
+{
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+bool SystemPathToUtf8(const char* path, std::string* utf8)
+{
+    if (!path || !utf8)
+        return false;
+    utf8->assign(path);
+    return true;
+}
+
+namespace {
+
+std::string RealPath(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved))
+        return resolved;
+    return {};
+}
+
+std::string SearchPath(const std::string& name)
+{
+    const char* env = std::getenv("PATH");
+    if (!env)
+        return {};
+    std::stringstream dirs(env);
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return RealPath(candidate);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string ExecutablePath(const char* argv0)
+{
+    std::string self = RealPath("/proc/self/exe");
+    if (!self.empty())
+        return self;
+    if (!argv0 || !*argv0)
+        return {};
+    std::string arg(argv0);
+    if (arg.find(kPathSeparator) == std::string::npos)
+        return SearchPath(arg);
+    return RealPath(arg);
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const auto cut = path.find_last_of(kPathSeparator);
+    if (cut == std::string::npos)
+        return {};
+    if (cut == 0)
+        return std::string(1, kPathSeparator);
+    return path.substr(0, cut);
+}
+
+}  // namespace platform

@@ -1,0 +1,272 @@
+#include "playback/vlc_wrapper.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+
+namespace {
+
+const libvlc_event_type_t kAttachedEvents[] = {
+    libvlc_MediaPlayerMediaChanged,  // 256
+    libvlc_MediaPlayerTimeChanged,   // 267
+    libvlc_MediaPlayerEndReached,    // 265
+};
+
+bool FileExists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+VLCWrapper::VLCWrapper()
+    : telemetry_(std::make_shared<RecordingTelemetry>())
+{
+    const char* const args[] = {"-I", "dumy", "--ignore-config", "--plugin-path=./plugins"};
+    instance_.reset(libvlc_new(4, args));
+    if (instance_)
+        player_.reset(libvlc_media_player_new(instance_.get()));
+    if (player_)
+        events_ = libvlc_media_player_event_manager(player_.get());
+}
+
+VLCWrapper::~VLCWrapper()
+{
+    // The callback's owner may already be half destroyed: no notification may
+    // arrive once we start tearing down. Releasing the player then stops its
+    // threads before the telemetry they read goes away.
+    DetachEvents();
+    player_.reset();
+    media_.reset();
+    instance_.reset();
+}
+
+void VLCWrapper::DetachEvents()
+{
+    if (!events_ || !callback_)
+        return;
+    for (libvlc_event_type_t type : kAttachedEvents)
+        libvlc_event_detach(events_, type, callback_, userData_);
+    callback_ = nullptr;
+}
+
+void VLCWrapper::Publish(std::shared_ptr<const RecordingTelemetry> telemetry)
+{
+    std::lock_guard<std::mutex> lock(telemetryMutex_);
+    telemetry_.swap(telemetry);
+    // The old snapshot is released outside the lock when `telemetry` dies.
+}
+
+std::shared_ptr<const RecordingTelemetry> VLCWrapper::Telemetry() const
+{
+    std::lock_guard<std::mutex> lock(telemetryMutex_);
+    return telemetry_;
+}
+
+void VLCWrapper::SetMessageHandler(MessageHandler handler)
+{
+    messageHandler_ = std::move(handler);
+}
+
+bool VLCWrapper::Open(const char* path, const char* name)
+{
+    // The previous records go first, whatever this open decides.
+    auto cleared = std::make_shared<RecordingTelemetry>();
+    cleared->kind = GetRecordingKind(name);
+    Publish(cleared);
+
+    auto loaded = std::make_shared<RecordingTelemetry>(LoadRecordingTelemetry(path, name));
+    const RecordingKind kind = loaded->kind;
+    const bool accepted = loaded->accepted;
+    Publish(std::move(loaded));
+
+    if (kind == KIND_OTHER)
+        return false;
+    if (!accepted) {
+        const std::string text = std::string(name) + " can not be played.";
+        if (messageHandler_)
+            messageHandler_(text, "Message");
+        else
+            std::fprintf(stderr, "%s\n", text.c_str());
+        if (player_)
+            libvlc_media_player_stop(player_.get());
+        return false;
+    }
+
+    std::string utf8;
+    if (!instance_ || !player_ || !platform::SystemPathToUtf8(path, &utf8))
+        return false;
+    libvlc_media_t* media = libvlc_media_new_path(instance_.get(), utf8.c_str());
+    if (!media)
+        return false;
+    libvlc_media_player_set_media(player_.get(), media);
+    // The player holds its own reference; ours to the replaced media goes.
+    media_.reset(media);
+    return true;
+}
+
+void VLCWrapper::Play()
+{
+    if (player_)
+        libvlc_media_player_play(player_.get());
+}
+
+void VLCWrapper::Pause()
+{
+    if (player_)
+        libvlc_media_player_pause(player_.get());
+}
+
+void VLCWrapper::Stop()
+{
+    if (player_)
+        libvlc_media_player_stop(player_.get());
+}
+
+std::int64_t VLCWrapper::GetLength()
+{
+    return player_ ? libvlc_media_player_get_length(player_.get()) : -1;
+}
+
+std::int64_t VLCWrapper::GetTime()
+{
+    return player_ ? libvlc_media_player_get_time(player_.get()) : -1;
+}
+
+void VLCWrapper::SetTime(std::int64_t ms)
+{
+    if (player_)
+        libvlc_media_player_set_time(player_.get(), ms);
+}
+
+float VLCWrapper::GetPosition()
+{
+    return player_ ? libvlc_media_player_get_position(player_.get()) : -1.0f;
+}
+
+void VLCWrapper::SetPosition(float position)
+{
+    if (player_)
+        libvlc_media_player_set_position(player_.get(), position);
+}
+
+float VLCWrapper::GetRate()
+{
+    return player_ ? libvlc_media_player_get_rate(player_.get()) : 0.0f;
+}
+
+void VLCWrapper::SetRate(float rate)
+{
+    if (player_)
+        libvlc_media_player_set_rate(player_.get(), rate);
+}
+
+int VLCWrapper::GetState()
+{
+    if (!player_)
+        return 7;
+    const int state = static_cast<int>(libvlc_media_player_get_state(player_.get()));
+    return state > 7 ? 7 : state;
+}
+
+int VLCWrapper::GetVolume()
+{
+    return player_ ? libvlc_audio_get_volume(player_.get()) : -1;
+}
+
+void VLCWrapper::SetVolume(int volume)
+{
+    if (player_)
+        libvlc_audio_set_volume(player_.get(), volume);
+}
+
+bool VLCWrapper::IsMuted()
+{
+    return player_ && libvlc_audio_get_mute(player_.get()) != 0;
+}
+
+void VLCWrapper::SetMute(bool mute)
+{
+    if (player_)
+        libvlc_audio_set_mute(player_.get(), mute ? 1 : 0);
+}
+
+void VLCWrapper::GetVideoSize(unsigned* width, unsigned* height)
+{
+    unsigned w = 0, h = 0;
+    if (player_ && libvlc_video_get_size(player_.get(), 0, &w, &h) != 0)
+        w = h = 0;
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+}
+
+bool VLCWrapper::TakeSnapshot(const char* path, unsigned width, unsigned height)
+{
+    if (!player_)
+        return false;
+    std::string utf8;
+    if (!platform::SystemPathToUtf8(path, &utf8))
+        return false;
+    if (width == 0 && height == 0 && libvlc_video_get_size(player_.get(), 0, &width, &height) != 0)
+        return false;
+    // libVLC answers success even when it wrote nothing; only a file that is
+    // there afterwards counts, so an old one must not be mistaken for it.
+    if (FileExists(utf8))
+        ::unlink(utf8.c_str());
+    if (libvlc_video_take_snapshot(player_.get(), 0, utf8.c_str(), width, height) != 0)
+        return false;
+    return FileExists(utf8);
+}
+
+void VLCWrapper::AttachEvents(libvlc_callback_t callback, void* userData)
+{
+    DetachEvents();
+    callback_ = callback;
+    userData_ = userData;
+    if (!events_ || !callback)
+        return;
+    for (libvlc_event_type_t type : kAttachedEvents)
+        libvlc_event_attach(events_, type, callback_, userData_);
+}
+
+void VLCWrapper::SetVideoWindow(platform::NativeWindowHandle window)
+{
+    if (player_)
+        platform::BindVideoOutput(player_.get(), window);
+}
+
+RecordingKind VLCWrapper::GetKind() const
+{
+    return Telemetry()->kind;
+}
+
+int VLCWrapper::GetStreamDuration() const
+{
+    return Telemetry()->streamDuration;
+}
+
+int VLCWrapper::GetRecordCount() const
+{
+    return Telemetry()->timeline.Count();
+}
+
+const GPSRecord* VLCWrapper::GetRecords() const
+{
+    std::lock_guard<std::mutex> lock(telemetryMutex_);
+    const auto& records = telemetry_->timeline.Records();
+    return records.empty() ? nullptr : records.data();
+}
+
+GPSRecord VLCWrapper::GetRecord(int index) const
+{
+    auto telemetry = Telemetry();
+    const auto& records = telemetry->timeline.Records();
+    if (index < 0 || static_cast<std::size_t>(index) >= records.size())
+        return GPSRecord{};
+    return records[static_cast<std::size_t>(index)];
+}

@@ -1,0 +1,24 @@
+#pragma once
+// MP4 telemetry: the top-level atom check that decides whether an MP4
+// recording is accepted, and the GPS records of "moov" > "udta" > "fram".
+// Each call opens, walks and closes the file afresh. All positions 64-bit.
+
+#include <cstdint>
+
+#include "telemetry/gps_record.h"
+
+class ByteSource;
+
+// A non-negative file offset when the top-level atoms chain to the end of the
+// file (or the walk meets "$GP" text or a non-"mdat" atom of size 0); -1 when
+// the file is unreadable, too short, truncated or has an unclosed "mdat".
+std::int64_t LocateGPSText(const char* path);
+
+// With a null buffer: the number of GPS records in "fram". With a buffer of
+// room for `capacity` records: reads at most that many and returns how many
+// were read. -1 when there is no readable "fram" atom.
+std::int32_t ReadFramRecords(const char* path, GPSRecord* buffer, std::int32_t capacity);
+
+// The same walks over any byte source (memory, for tests and fuzzing).
+std::int64_t LocateGPSText(ByteSource& source);
+std::int32_t ReadFramRecords(ByteSource& source, GPSRecord* buffer, std::int32_t capacity);

@@ -1,0 +1,64 @@
+#!/usr/bin/env python3
+"""orvana-gps against the fixture tool's own record of what it wrote."""
+import os
+import subprocess
+import sys
+import xml.etree.ElementTree as ET
+
+tool, fixtures = sys.argv[1], sys.argv[2]
+failures = []
+
+
+def run(*args):
+    p = subprocess.run([tool, *args], capture_output=True, text=True, timeout=60)
+    return p.returncode, p.stdout, p.stderr
+
+
+def check(cond, what):
+    if not cond:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+for name, records in [("drive_moov_last.mp4", 10), ("drive_moov_first.mp4", 10), ("south_west.mp4", 5),
+                      ("no_fix.mp4", 5), ("midnight.mp4", 5)]:
+    rc, out, err = run(os.path.join(fixtures, name))
+    check(rc == 0, f"{name}: exit {rc} ({err.strip()})")
+    lines = out.splitlines()
+    check(lines and lines[0] == f"# kind=mp4 accepted=yes records={records} duration_ms=-1",
+          f"{name}: first line {lines[:1]}")
+    with open(os.path.join(fixtures, os.path.splitext(name)[0] + ".csv")) as f:
+        expected = f.read().splitlines()
+    check(lines[1:] == expected, f"{name}: CSV differs from what the fixture tool wrote")
+
+for name in ("no_gps.mp4", "gxyz_only.mp4"):
+    rc, out, _ = run(os.path.join(fixtures, name))
+    check(rc == 0 and out.splitlines()[0] == "# kind=mp4 accepted=yes records=0 duration_ms=-1",
+          f"{name}: {rc} {out.splitlines()[:1]}")
+
+rc, out, err = run(os.path.join(fixtures, "cut_short.mp4"))
+check(rc == 1, f"cut_short: exit {rc}")
+check(out.startswith("# kind=mp4 accepted=no "), f"cut_short: {out[:60]!r}")
+check(err.strip().startswith("orvana-gps:") and len(err.strip().splitlines()) == 1, f"cut_short stderr {err!r}")
+
+rc, out, err = run("/nonexistent/clip.mp4")
+check(rc == 1 and err.startswith("orvana-gps:"), f"missing file: {rc} {err!r}")
+rc, _, _ = run()
+check(rc == 2, f"no argument: exit {rc}")
+rc, _, _ = run("--bogus", "x.mp4")
+check(rc == 2, f"unknown option: exit {rc}")
+
+rc, out, _ = run("--gpx", os.path.join(fixtures, "south_west.mp4"))
+check(rc == 0, "gpx exit")
+ns = {"g": "http://www.topografix.com/GPX/1/1"}
+root = ET.fromstring(out)
+check(root.get("version") == "1.1", "gpx version")
+points = root.findall(".//g:trkpt", ns)
+check(len(points) == 5, f"gpx points {len(points)}")
+check(all(float(p.get("lat")) < 0 and float(p.get("lon")) < 0 for p in points), "south/west signs in gpx")
+check(all(p.find("g:time", ns) is not None for p in points), "gpx times")
+rc, out, _ = run(os.path.join(fixtures, "no_fix.mp4"), "--gpx")
+check(rc == 0 and len(ET.fromstring(out).findall(".//g:trkpt", ns)) == 0, "no fix: no gpx points")
+
+print("orvana-gps: all checks passed" if not failures else f"{len(failures)} checks failed")
+sys.exit(1 if failures else 0)

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Starts the viewer on generated recordings under the current display and
+# checks from outside what a user would see.
+set -uo pipefail
+bin=$1
+fixtures=$2
+[ -n "${DISPLAY:-}" ] || { echo "FAIL: no display (run under xvfb-run)"; exit 1; }
+command -v xdotool >/dev/null || { echo "FAIL: xdotool missing"; exit 1; }
+
+pid=
+cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null; }
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# Waits for a window whose title matches; prints its id.
+wait_window() {
+  local pattern=$1 id
+  for _ in $(seq 1 150); do
+    id=$(xdotool search --name "$pattern" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# Started by its bare name through PATH: the program folder must still be
+# found (the skin folder is beside the executable).
+PATH="$bin:$PATH" orvana "$fixtures/short_3s.mp4" &
+pid=$!
+win=$(wait_window '^short_3s\.mp4  00:00:0[1-3]/00:00:03$') || fail "the clock of short_3s.mp4 never advanced in the title"
+geometry=$(xdotool getwindowgeometry "$win")
+echo "$geometry"
+echo "$geometry" | grep -q 'Geometry: 720x603' || fail "player window is not 720x603"
+screen=$(xdotool getdisplaygeometry)
+sw=${screen% *}; sh=${screen#* }
+want_x=$(( (sw - 720) / 2 + 245 )); want_y=$(( (sh - 603) / 2 ))
+echo "$geometry" | grep -q "Position: ${want_x},${want_y}" || fail "player window not centred and shifted: want ${want_x},${want_y}"
+kill "$pid"; wait "$pid" 2>/dev/null; pid=
+
+# A recording cut short: the message box comes up and the window stays.
+orvana_path="$bin/orvana"
+"$orvana_path" "$fixtures/cut_short.mp4" &
+pid=$!
+wait_window '^Message$' >/dev/null || fail "no message box for a cut-short recording"
+kill -0 "$pid" 2>/dev/null || fail "the viewer ended after refusing a recording"
+kill "$pid"; wait "$pid" 2>/dev/null; pid=
+
+# No argument: the window opens with nothing playing.
+"$orvana_path" &
+pid=$!
+wait_window '^Orvana$' >/dev/null || fail "no player window without an argument"
+echo "viewer start-up: all checks passed"

@@ -1,0 +1,215 @@
+// The engine with real libVLC playing real encoded video into a real window.
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/sizer.h>
+
+#include "platform/platform_gui.h"
+#include "playback/vlc_wrapper.h"
+#include "support/gui_test.h"
+
+using namespace std::chrono_literals;
+using testsupport::FixturePath;
+using testsupport::PumpUntil;
+
+namespace {
+
+struct Events {
+    std::atomic<int> timeChanged{0};
+    std::atomic<int> endReached{0};
+    std::atomic<int> mediaChanged{0};
+};
+
+void CountEvents(const libvlc_event_t* event, void* data)
+{
+    auto* events = static_cast<Events*>(data);
+    switch (event->type) {
+    case libvlc_MediaPlayerTimeChanged: ++events->timeChanged; break;
+    case libvlc_MediaPlayerEndReached: ++events->endReached; break;
+    case libvlc_MediaPlayerMediaChanged: ++events->mediaChanged; break;
+    default: break;
+    }
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string TempPath(const std::string& name)
+{
+    return std::string("/tmp/orvana-engine-test-") + std::to_string(::getpid()) + "-" + name;
+}
+
+// A shown frame with a video panel (and a second child, so the frame does
+// not stretch a sole child) whose native window the engine draws into.
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        frame_ = new wxFrame(nullptr, wxID_ANY, "engine test", wxPoint(20, 20), wxSize(400, 340));
+        panel_ = new wxWindow(frame_, wxID_ANY, wxDefaultPosition, wxSize(320, 240));
+        auto* other = new wxWindow(frame_, wxID_ANY, wxDefaultPosition, wxSize(320, 20));
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(panel_, 1, wxEXPAND);
+        sizer->Add(other, 0, wxEXPAND);
+        frame_->SetSizer(sizer);
+        frame_->Show();
+        ASSERT_TRUE(PumpUntil([&] { return platform::NativeVideoWindow(panel_) != 0; }, 5s));
+        engine_ = std::make_unique<VLCWrapper>();
+        engine_->SetMessageHandler([this](const std::string& text, const std::string& caption) {
+            messages_.push_back(caption + ": " + text);
+        });
+        engine_->AttachEvents(&CountEvents, &events_);
+        engine_->SetVideoWindow(platform::NativeVideoWindow(panel_));
+    }
+
+    void TearDown() override
+    {
+        engine_.reset();
+        if (frame_)
+            frame_->Destroy();
+        testsupport::Pump(50ms);
+    }
+
+    bool WaitPlaying() { return PumpUntil([&] { return engine_->GetState() == libvlc_Playing; }, 10s); }
+
+    wxFrame* frame_ = nullptr;
+    wxWindow* panel_ = nullptr;
+    std::unique_ptr<VLCWrapper> engine_;
+    Events events_;
+    std::vector<std::string> messages_;
+};
+
+TEST_F(EngineTest, PlaysAnMp4IntoTheWindowUntilTheEnd)
+{
+    const std::string path = FixturePath("short_3s.mp4");
+    ASSERT_TRUE(engine_->Open(path.c_str(), "short_3s.mp4"));
+    EXPECT_EQ(engine_->GetKind(), KIND_MP4);
+    EXPECT_EQ(engine_->GetRecordCount(), 3);
+    ASSERT_NE(engine_->GetRecords(), nullptr);
+    EXPECT_EQ(engine_->GetRecord(0).status, 'A');
+
+    engine_->Play();
+    ASSERT_TRUE(WaitPlaying());
+    ASSERT_TRUE(PumpUntil([&] { return engine_->GetTime() > 500; }, 10s)) << "time does not advance";
+    EXPECT_GT(events_.timeChanged.load(), 0);
+    EXPECT_NEAR(static_cast<double>(engine_->GetLength()), 3000.0, 200.0);
+    EXPECT_GT(engine_->GetPosition(), 0.0f);
+    EXPECT_FLOAT_EQ(engine_->GetRate(), 1.0f);
+
+    ASSERT_TRUE(PumpUntil([&] { return events_.endReached.load() > 0; }, 15s)) << "end never reached";
+    EXPECT_EQ(engine_->GetState(), libvlc_Ended);
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(EngineTest, SnapshotWritesAPictureOfTheNativeVideoSize)
+{
+    const std::string early = TempPath("early.png");
+    EXPECT_FALSE(engine_->TakeSnapshot(early.c_str(), 0, 0));
+    EXPECT_FALSE(FileExists(early));
+
+    const std::string path = FixturePath("drive_moov_last.mp4");
+    ASSERT_TRUE(engine_->Open(path.c_str(), "drive_moov_last.mp4"));
+    engine_->Play();
+    ASSERT_TRUE(WaitPlaying());
+    ASSERT_TRUE(PumpUntil([&] { return engine_->GetTime() > 300; }, 10s));
+    unsigned w = 0, h = 0;
+    ASSERT_TRUE(PumpUntil([&] { engine_->GetVideoSize(&w, &h); return w > 0; }, 5s));
+    EXPECT_EQ(w, 320u);
+    EXPECT_EQ(h, 240u);
+
+    const std::string shot = TempPath("shot.png");
+    ASSERT_TRUE(engine_->TakeSnapshot(shot.c_str(), 0, 0));
+    wxImage image;
+    ASSERT_TRUE(image.LoadFile(shot, wxBITMAP_TYPE_PNG));
+    EXPECT_EQ(image.GetWidth(), 320);
+    EXPECT_EQ(image.GetHeight(), 240);
+    std::remove(shot.c_str());
+
+    // A folder that does not exist: libVLC answers success, nothing is written.
+    EXPECT_FALSE(engine_->TakeSnapshot("/nonexistent-folder/x.png", 0, 0));
+}
+
+TEST_F(EngineTest, AnotherKindIsRefusedSilentlyAndKeepsThePreviousMedia)
+{
+    const std::string path = FixturePath("short_3s.mp4");
+    ASSERT_TRUE(engine_->Open(path.c_str(), "short_3s.mp4"));
+    ASSERT_GT(engine_->GetRecordCount(), 0);
+
+    EXPECT_FALSE(engine_->Open("/tmp/clip.avi", "clip.avi"));
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(engine_->GetKind(), KIND_OTHER);
+    EXPECT_EQ(engine_->GetRecordCount(), 0);  // the old telemetry is gone
+    EXPECT_EQ(engine_->GetRecords(), nullptr);
+
+    // ...but the player still holds the MP4.
+    engine_->Play();
+    ASSERT_TRUE(WaitPlaying());
+    ASSERT_TRUE(PumpUntil([&] { return engine_->GetTime() > 200; }, 10s));
+    EXPECT_NEAR(static_cast<double>(engine_->GetLength()), 3000.0, 200.0);
+}
+
+TEST_F(EngineTest, ACutShortMp4IsRefusedWithTheMessage)
+{
+    const std::string good = FixturePath("short_3s.mp4");
+    ASSERT_TRUE(engine_->Open(good.c_str(), "short_3s.mp4"));
+    engine_->Play();
+    ASSERT_TRUE(WaitPlaying());
+
+    const std::string path = FixturePath("cut_short.mp4");
+    EXPECT_FALSE(engine_->Open(path.c_str(), "cut_short.mp4"));
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], "Message: cut_short.mp4 can not be played.");
+    EXPECT_EQ(engine_->GetRecordCount(), 0);
+    EXPECT_EQ(engine_->GetKind(), KIND_MP4);
+    EXPECT_TRUE(PumpUntil([&] { return engine_->GetState() == libvlc_Stopped; }, 5s));
+}
+
+TEST_F(EngineTest, RecordingsWithoutTelemetryStillPlay)
+{
+    for (const char* name : {"no_gps.mp4", "gxyz_only.mp4"}) {
+        SCOPED_TRACE(name);
+        const std::string path = FixturePath(name);
+        ASSERT_TRUE(engine_->Open(path.c_str(), name));
+        EXPECT_EQ(engine_->GetRecordCount(), 0);
+        EXPECT_EQ(engine_->GetRecords(), nullptr);
+    }
+    engine_->Play();
+    ASSERT_TRUE(WaitPlaying());
+}
+
+TEST_F(EngineTest, TransportOperationsReachThePlayer)
+{
+    const std::string path = FixturePath("drive_moov_first.mp4");
+    ASSERT_TRUE(engine_->Open(path.c_str(), "drive_moov_first.mp4"));
+    EXPECT_EQ(engine_->GetRecordCount(), 10);
+    engine_->Play();
+    ASSERT_TRUE(WaitPlaying());
+    ASSERT_TRUE(PumpUntil([&] { return engine_->GetTime() > 100; }, 10s));
+
+    engine_->SetRate(2.0f);
+    EXPECT_FLOAT_EQ(engine_->GetRate(), 2.0f);
+
+    engine_->SetTime(6000);
+    EXPECT_TRUE(PumpUntil([&] { return engine_->GetTime() >= 5500; }, 5s));
+
+    engine_->Pause();
+    EXPECT_TRUE(PumpUntil([&] { return engine_->GetState() == libvlc_Paused; }, 5s));
+    engine_->Pause();
+    EXPECT_TRUE(WaitPlaying());
+
+    engine_->Stop();
+    EXPECT_EQ(engine_->GetState(), libvlc_Stopped);
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// The main of every GUI test program. Before anything else it makes asserts
+// fail the test and sends log messages to a recording target: under Xvfb a
+// modal error box would hang the run until CI gives up.
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include "support/gui_test.h"
+
+namespace {
+
+std::mutex g_logMutex;
+std::vector<std::string> g_log;
+
+class RecordingLog : public wxLog {
+protected:
+    void DoLogTextAtLevel(wxLogLevel level, const wxString& msg) override
+    {
+        std::lock_guard<std::mutex> lock(g_logMutex);
+        g_log.push_back(msg.utf8_string());
+        if (level <= wxLOG_Warning)
+            std::fprintf(stderr, "[log] %s\n", msg.utf8_str().data());
+    }
+};
+
+void FailingAssertHandler(const wxString& file, int line, const wxString& func, const wxString& cond,
+                          const wxString& msg)
+{
+    ADD_FAILURE() << "toolkit assert at " << file << ":" << line << " in " << func << ": " << cond << " " << msg;
+}
+
+class TestApp : public wxApp {
+public:
+    bool OnInit() override
+    {
+        wxInitAllImageHandlers();
+        return true;
+    }
+};
+
+}  // namespace
+
+namespace testsupport {
+
+std::vector<std::string> LoggedMessages()
+{
+    wxLog::FlushActive();
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    return g_log;
+}
+
+void ClearLog()
+{
+    wxLog::FlushActive();
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    g_log.clear();
+}
+
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        if (wxTheApp) {
+            wxTheApp->ProcessPendingEvents();
+            wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+            if (loop)
+                while (loop->Pending())
+                    loop->Dispatch();
+            else
+                wxTheApp->Yield(true);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void Pump(std::chrono::milliseconds duration)
+{
+    PumpUntil([] { return false; }, duration);
+}
+
+std::string FixturePath(const std::string& name)
+{
+    return std::string(ORVANA_FIXTURES_DIR) + "/" + name;
+}
+
+}  // namespace testsupport
+
+int main(int argc, char** argv)
+{
+    wxSetAssertHandler(FailingAssertHandler);
+    delete wxLog::SetActiveTarget(new RecordingLog);
+    ::testing::InitGoogleTest(&argc, argv);
+
+    wxApp::SetInstance(new TestApp);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "cannot start the toolkit (is there a display?)\n");
+        return 1;
+    }
+    wxTheApp->CallOnInit();
+    const int result = RUN_ALL_TESTS();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return result;
+}

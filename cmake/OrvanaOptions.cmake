@@ -1,6 +1,7 @@
 # Warnings and sanitizers shared by every target of the project.
 add_library(orvana_options INTERFACE)
-target_compile_options(orvana_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow=local -Wno-unused-parameter)
+target_compile_options(orvana_options INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter
+  $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> $<$<CXX_COMPILER_ID:Clang>:-Wshadow>)
 if(ORVANA_WERROR)
   target_compile_options(orvana_options INTERFACE -Werror)
 endif()

@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
 """Make dash-camera recordings with GPS and G-sensor telemetry.
 
-One recording:   make_recording.py OUT.mp4 [options]
+One recording:   make_recording.py OUT.mp4|OUT.ts [options]
 Test fixtures:   make_recording.py --fixture-set DIR   (see FIXTURES.md)
 Demo drive:      make_recording.py --demo DIR
+Large TS file:   make_recording.py --ts-bench OUT.ts [--target-mb 200]
 
-The video comes from the ffmpeg command; the telemetry atoms are added to
-the MP4 here, in pure Python.
+The video comes from the ffmpeg command; the telemetry (atoms in an MP4, a
+private PES stream in a transport stream) is added here, in pure Python.
 """
 
 import argparse
-import datetime
 import glob
+import io
+import math
 import os
 import sys
 import tempfile
@@ -19,13 +21,20 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from recording import mp4, records  # noqa: E402
-from recording.encode import ToolError, encode_base, parse_size  # noqa: E402
-from recording.output import write_atomic  # noqa: E402
+from recording import mp4, records, ts  # noqa: E402
+from recording.encode import (ToolError, encode_base, parse_size,  # noqa: E402
+                              run_ffmpeg)
+from recording.output import open_atomic, write_atomic  # noqa: E402
 
 LAYOUTS = ('moov-last', 'moov-first')
 DEFAULT_START = '2024-05-01T08:30:00'
 CUT_BYTES = 2048
+TS_SUFFIXES = ('.ts', '.m2ts', '.mts')
+NOT_A_STREAM = (
+    'This file is named like a recording but holds plain text.\n'
+    'A transport stream starts with the sync byte 0x47 every 188 bytes;\n'
+    'nothing here does, so a reader must refuse it and report no GPS\n'
+    'records. Made by make_recording.py for the fixture set.\n')
 
 
 class Options:
@@ -39,9 +48,15 @@ class Options:
         self.lat_hemi, self.lon_hemi = 'N', 'E'
         self.status = 'A'
         self.layout = 'moov-last'
-        self.gps = True        # False: no udta at all
+        self.gps = True        # False: no udta at all / no telemetry ES
         self.fram = True       # False: gxyz without fram
         self.truncate = 0
+        self.container = 'mp4'  # 'mp4', 'ts' or 'text' (not a recording)
+        # Transport stream only:
+        self.payload_sizes = ()     # per record, in order; the rest 128
+        self.registration = True    # False: type 0x06 without descriptor
+        self.registration_byte = ts.TELEMETRY_BYTE
+        self.cut_at = None          # keep this fraction, cut mid-packet
         for k, v in kw.items():
             if not hasattr(self, k):
                 raise AttributeError(k)
@@ -72,9 +87,63 @@ def build_mp4(base, opts, recs, gsensor_start=0):
     return data, kept
 
 
+def payload_sizes(opts):
+    sizes = list(opts.payload_sizes)
+    if len(sizes) > opts.seconds:
+        raise ToolError('%d payload sizes for %d records'
+                        % (len(sizes), opts.seconds))
+    if any(not 1 <= n <= 65000 for n in sizes):
+        raise ToolError('payload sizes must be 1..65000 bytes')
+    return sizes + [ts.PAYLOAD_SIZE] * (opts.seconds - len(sizes))
+
+
+def es_info(opts):
+    return ts.registration_info(opts.registration_byte) \
+        if opts.registration else b''
+
+
+def build_ts(base, opts, recs):
+    """Return (file bytes, records a reader can still find in them)."""
+    if not opts.gps:
+        data, emitted = base, []
+    else:
+        sizes = payload_sizes(opts)
+        out = io.BytesIO()
+        emitted = ts.add_telemetry(
+            io.BytesIO(base), out,
+            lambda k: ts.telemetry_payload(k, recs[k].pack(), sizes[k]),
+            count=len(recs), es_info=es_info(opts))
+        data = out.getvalue()
+    cut = opts.truncate
+    if opts.cut_at is not None:
+        # Half-way into a packet, so the reader meets a partial packet.
+        keep = int(len(data) * opts.cut_at) // ts.PACKET * ts.PACKET \
+            + ts.PACKET // 2
+        cut = len(data) - keep
+    if cut:
+        if cut >= len(data):
+            raise ToolError('cannot cut %d bytes off a %d-byte file'
+                            % (cut, len(data)))
+        data = data[:len(data) - cut]
+        if len(data) % ts.PACKET == 0:
+            print('make_recording: note: the cut falls on a packet boundary',
+                  file=sys.stderr)
+    # Only whole 128-byte telemetry PES count; a cut one promises nothing.
+    telemetry = opts.gps and opts.registration and \
+        opts.registration_byte == ts.TELEMETRY_BYTE
+    kept = [recs[e.index] for e in emitted
+            if telemetry and e.size == ts.PAYLOAD_SIZE and e.end <= len(data)]
+    return data, kept
+
+
 def write_recording(path, base, opts, recs, csv_path=None, mtime=None,
                     gsensor_start=0):
-    data, kept = build_mp4(base, opts, recs, gsensor_start)
+    if opts.container == 'text':
+        data, kept = NOT_A_STREAM.encode('ascii'), []
+    elif opts.container == 'ts':
+        data, kept = build_ts(base, opts, recs)
+    else:
+        data, kept = build_mp4(base, opts, recs, gsensor_start)
     write_atomic(path, data, mtime)
     if csv_path:
         write_atomic(csv_path, records.csv_text(kept))
@@ -88,12 +157,15 @@ class BaseVideos:
         self.tmpdir = tmpdir
         self.cache = {}
 
-    def get(self, seconds, size, hue=0):
-        key = (seconds, size, hue)
+    def get(self, seconds, size, hue=0, container='mp4'):
+        if container == 'text':
+            return None
+        key = (seconds, size, hue, container)
         if key not in self.cache:
-            path = os.path.join(self.tmpdir, 'base_%d_%dx%d_%d.mp4'
-                                % (seconds, size[0], size[1], hue))
-            encode_base(path, seconds, size, hue=hue)
+            path = os.path.join(self.tmpdir, 'base_%d_%dx%d_%d.%s'
+                                % (seconds, size[0], size[1], hue, container))
+            encode_base(path, seconds, size, hue=hue,
+                        container='mpegts' if container == 'ts' else 'mp4')
             with open(path, 'rb') as f:
                 self.cache[key] = f.read()
         return self.cache[key]
@@ -111,6 +183,20 @@ FIXTURES = [
     ('short_3s', Options(seconds=3)),
     ('midnight', Options(seconds=5,
                          start=records.parse_start('2024-12-31T23:59:58'))),
+    # Transport streams. A name shared with an MP4 shares its CSV too: the
+    # records are the same, and make_fixture_set checks that they are.
+    ('drive', Options(container='ts', seconds=10)),
+    ('south_west', Options(container='ts', seconds=5, lat_hemi='S',
+                           lon_hemi='W')),
+    ('sizes', Options(container='ts', seconds=6,
+                      payload_sizes=(128, 127, 128, 129, 128, 128))),
+    ('no_registration', Options(container='ts', seconds=5,
+                                registration=False)),
+    ('wrong_registration', Options(container='ts', seconds=5,
+                                   registration_byte=0xE2)),
+    ('cut', Options(container='ts', seconds=10, cut_at=0.7)),
+    ('not_a_stream', Options(container='text')),
+    ('short_3s', Options(container='ts', seconds=3)),
 ]
 
 
@@ -132,18 +218,26 @@ def make_fixture_set(folder):
     os.makedirs(folder, exist_ok=True)
     stamp = tool_mtime()
     made = kept = 0
+    csv_seen = {}
     with tempfile.TemporaryDirectory(prefix='make_recording.') as tmp:
         bases = BaseVideos(tmp)
         for name, opts in FIXTURES:
-            mp4_path = os.path.join(folder, name + '.mp4')
+            ext = 'mp4' if opts.container == 'mp4' else 'ts'
+            path = os.path.join(folder, '%s.%s' % (name, ext))
             csv_path = os.path.join(folder, name + '.csv')
-            if is_fresh((mp4_path, csv_path), stamp):
+            if is_fresh((path, csv_path), stamp):
+                with open(csv_path) as f:
+                    csv_seen.setdefault(csv_path, f.read())
                 kept += 1
                 continue
-            base = bases.get(opts.seconds, opts.size)
-            size = write_recording(mp4_path, base, opts,
+            base = bases.get(opts.seconds, opts.size, container=opts.container)
+            size = write_recording(path, base, opts,
                                    opts.drive().take(opts.seconds), csv_path)
-            print('made %s (%d bytes)' % (mp4_path, size))
+            with open(csv_path) as f:
+                text = f.read()
+            if csv_seen.setdefault(csv_path, text) != text:
+                raise ToolError('%s would need two different CSVs' % name)
+            print('made %s (%d bytes)' % (path, size))
             made += 1
     print('fixture set in %s: %d made, %d up to date' % (folder, made, kept))
 
@@ -170,24 +264,69 @@ def make_demo(folder, parts=3, seconds=20, size=(640, 360)):
             print('made %s (%s, %d bytes)' % (path, opts.layout, n))
 
 
+def is_ts_name(path):
+    return path.lower().endswith(TS_SUFFIXES)
+
+
 def make_one(args):
     opts = Options(seconds=args.seconds, size=parse_size(args.size),
                    start=records.parse_start(args.start), lat=args.lat,
                    lon=args.lon, lat_hemi=args.lat_hemi,
                    lon_hemi=args.lon_hemi, status=args.status,
                    layout=args.layout, gps=not args.no_gps,
-                   fram=not args.gxyz_only, truncate=args.truncate_bytes)
+                   fram=not args.gxyz_only, truncate=args.truncate_bytes,
+                   container='ts' if is_ts_name(args.out) else 'mp4',
+                   payload_sizes=args.payload_sizes,
+                   registration=not args.no_registration,
+                   registration_byte=args.registration_byte)
     recs = opts.drive().take(opts.seconds)
     with tempfile.TemporaryDirectory(prefix='make_recording.') as tmp:
-        base = BaseVideos(tmp).get(opts.seconds, opts.size)
+        base = BaseVideos(tmp).get(opts.seconds, opts.size,
+                                   container=opts.container)
         size = write_recording(args.out, base, opts, recs, args.expect_csv)
     print('made %s (%d bytes)' % (args.out, size))
 
 
+def make_ts_bench(out, target_mb, csv_path=None, base_seconds=15,
+                  size=(1280, 720), video_kbps=10000):
+    """A large transport stream: a short encode looped by ffmpeg to about
+    target_mb, then one telemetry record per second of the whole file."""
+    started = time.monotonic()
+    folder = os.path.dirname(os.path.abspath(out))
+    # Temporaries beside the output: the looped file is as large as it.
+    with tempfile.TemporaryDirectory(prefix='.make_recording.',
+                                     dir=folder) as tmp:
+        base = os.path.join(tmp, 'base.ts')
+        encode_base(base, base_seconds, size, container='mpegts',
+                    video_kbps=video_kbps)
+        loops = max(1, math.ceil(target_mb * 1e6 / os.path.getsize(base)))
+        looped = os.path.join(tmp, 'looped.ts')
+        run_ffmpeg(['ffmpeg', '-nostdin', '-hide_banner', '-v', 'error', '-y',
+                    '-stream_loop', str(loops - 1), '-i', base,
+                    '-map', '0', '-c', 'copy', '-f', 'mpegts', looped])
+        drive = Options().drive()
+        recs = []
+
+        def payload_for(k):
+            recs.append(drive.take(1)[0])
+            return ts.telemetry_payload(k, recs[k].pack())
+
+        with open(looped, 'rb') as src, open_atomic(out) as dst:
+            emitted = ts.add_telemetry(src, dst, payload_for)
+    if csv_path:
+        write_atomic(csv_path, records.csv_text(recs))
+    print('made %s (%d bytes, %d x %d s looped, %d records, %.1f s)'
+          % (out, os.path.getsize(out), loops, base_seconds, len(emitted),
+             time.monotonic() - started))
+
+
 def parse_args(argv):
     p = argparse.ArgumentParser(
-        description='Make dash-camera MP4 recordings with GPS telemetry.')
-    p.add_argument('out', nargs='?', help='the MP4 file to write')
+        description='Make dash-camera recordings (MP4 or MPEG-2 transport '
+                    'stream) with GPS telemetry.')
+    p.add_argument('out', nargs='?',
+                   help='the file to write: .ts/.m2ts/.mts make a transport '
+                        'stream, anything else an MP4')
     p.add_argument('--seconds', type=int, default=10)
     p.add_argument('--size', default='320x240', help='WxH')
     p.add_argument('--start', default=DEFAULT_START,
@@ -198,28 +337,78 @@ def parse_args(argv):
     p.add_argument('--lon-hemi', choices=('E', 'W'), default='E')
     p.add_argument('--status', default='A',
                    help='status letter of every record (A = valid fix)')
-    p.add_argument('--layout', choices=LAYOUTS, default='moov-last')
+    p.add_argument('--layout', choices=LAYOUTS, default=None,
+                   help='MP4 only (default moov-last)')
     p.add_argument('--no-gps', action='store_true',
-                   help='no udta atom at all')
+                   help='no udta atom at all (MP4); no telemetry stream (TS)')
     p.add_argument('--gxyz-only', action='store_true',
-                   help='G-sensor records but no fram atom')
+                   help='MP4: G-sensor records but no fram atom')
     p.add_argument('--truncate-bytes', type=int, default=0, metavar='K',
                    help='cut K bytes off the end (a recording cut short)')
+    p.add_argument('--payload-sizes', type=int_list, default=(),
+                   metavar='N,N,...',
+                   help='TS: payload length of each record in order '
+                        '(the rest 128); only 128 counts')
+    p.add_argument('--no-registration', action='store_true',
+                   help='TS: telemetry stream without its registration '
+                        'descriptor')
+    p.add_argument('--registration-byte', type=byte_value, default=None,
+                   metavar='0xNN',
+                   help='TS: byte after "TCTP" (the camera writes 0xE1)')
     p.add_argument('--expect-csv', metavar='PATH',
                    help='write the records as the GPS dump tool prints them')
     p.add_argument('--fixture-set', metavar='DIR',
                    help='make the standard test fixtures into DIR')
     p.add_argument('--demo', metavar='DIR',
                    help='make three consecutive recordings of one drive')
+    p.add_argument('--ts-bench', metavar='OUT',
+                   help='make a large 1280x720 transport stream by looping')
+    p.add_argument('--target-mb', type=float, default=200,
+                   help='approximate size of the --ts-bench file')
     args = p.parse_args(argv)
-    modes = sum(x is not None for x in (args.out, args.fixture_set, args.demo))
+    modes = sum(x is not None for x in (args.out, args.fixture_set, args.demo,
+                                        args.ts_bench))
     if modes != 1:
-        p.error('give exactly one of OUT, --fixture-set DIR or --demo DIR')
+        p.error('give exactly one of OUT, --fixture-set DIR, --demo DIR or '
+                '--ts-bench OUT')
     if args.seconds < 1:
         p.error('--seconds must be at least 1')
     if args.truncate_bytes < 0:
         p.error('--truncate-bytes must not be negative')
+    if args.target_mb <= 0:
+        p.error('--target-mb must be positive')
+    if args.expect_csv and (args.fixture_set or args.demo):
+        p.error('--expect-csv goes with OUT or --ts-bench')
+    ts_only = (args.payload_sizes or args.no_registration
+               or args.registration_byte is not None)
+    if args.out and is_ts_name(args.out):
+        if args.layout or args.gxyz_only:
+            p.error('--layout and --gxyz-only are for MP4 files')
+    elif args.out and ts_only:
+        p.error('--payload-sizes, --no-registration and --registration-byte '
+                'are for transport streams (.ts)')
+    if args.layout is None:
+        args.layout = 'moov-last'
+    if args.registration_byte is None:
+        args.registration_byte = ts.TELEMETRY_BYTE
     return args
+
+
+def int_list(text):
+    try:
+        return tuple(int(v) for v in text.split(','))
+    except ValueError:
+        raise argparse.ArgumentTypeError('expected numbers like 128,127,129')
+
+
+def byte_value(text):
+    try:
+        v = int(text, 0)
+    except ValueError:
+        v = -1
+    if not 0 <= v <= 255:
+        raise argparse.ArgumentTypeError('expected a byte such as 0xE2')
+    return v
 
 
 def main(argv=None):
@@ -229,9 +418,11 @@ def main(argv=None):
             make_fixture_set(args.fixture_set)
         elif args.demo:
             make_demo(args.demo)
+        elif args.ts_bench:
+            make_ts_bench(args.ts_bench, args.target_mb, args.expect_csv)
         else:
             make_one(args)
-    except (ToolError, mp4.Mp4Error, ValueError, OSError) as e:
+    except (ToolError, mp4.Mp4Error, ts.TsError, ValueError, OSError) as e:
         print('make_recording: error: %s' % e, file=sys.stderr)
         return 1
     return 0

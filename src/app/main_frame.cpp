@@ -1,6 +1,5 @@
 #include "app/main_frame.h"
 
-#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 
 #include "app/orvana_app.h"
@@ -39,7 +38,7 @@ wxMainFrame::wxMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     sizer->Add(videoPanel_, 1, wxEXPAND);
     SetSizer(sizer);
     engine_->SetMessageHandler([](const std::string& text, const std::string& caption) {
-        wxMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption), wxOK | wxCENTRE, nullptr);
+        platform::ShowMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption));
     });
 }
 

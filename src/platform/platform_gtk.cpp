@@ -2,6 +2,8 @@
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/stdpaths.h>
 #include <wx/window.h>
 
@@ -27,6 +29,14 @@ void RaiseWindow(wxWindow* window)
 {
     if (window)
         window->Raise();
+}
+
+void ShowMessageBox(const wxString& text, const wxString& caption)
+{
+    // GTK's native message dialog leaves the title empty when the caption is
+    // the toolkit's default one ("Message"); the generic dialog always sets it.
+    wxGenericMessageDialog dialog(nullptr, text, caption, wxOK | wxCENTRE);
+    dialog.ShowModal();
 }
 
 wxString PicturesFolder()

@@ -17,6 +17,10 @@ NativeWindowHandle NativeVideoWindow(wxWindow* window);
 // resizing it.
 void RaiseWindow(wxWindow* window);
 
+// A modal message box with an OK button, centred, without a parent window.
+// The caption is always shown as the title.
+void ShowMessageBox(const wxString& text, const wxString& caption);
+
 // The user's pictures folder.
 wxString PicturesFolder();
 

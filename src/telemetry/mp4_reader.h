@@ -14,9 +14,10 @@ class ByteSource;
 // the file is unreadable, too short, truncated or has an unclosed "mdat".
 std::int64_t LocateGPSText(const char* path);
 
-// With a null buffer: the number of GPS records in "fram". With a buffer of
-// room for `capacity` records: reads at most that many and returns how many
-// were read. -1 when there is no readable "fram" atom.
+// With a null buffer: the number of GPS records in "fram", never more than
+// the file holds behind the atom's header. With a buffer of room for
+// `capacity` records: reads at most that many and returns how many were
+// read. -1 when there is no readable "fram" atom.
 std::int32_t ReadFramRecords(const char* path, GPSRecord* buffer, std::int32_t capacity);
 
 // The same walks over any byte source (memory, for tests and fuzzing).

@@ -4,7 +4,7 @@ records: the simulated drive, the 88-byte GPS and 40-byte G-sensor records,
          the expected-output CSV (container independent).
 encode:  the ffmpeg encode of the base video.
 mp4:     MP4 box walking and the insertion of the telemetry into moov/udta.
-
-A transport-stream writer belongs beside mp4 and takes its records from
-records, like mp4 does.
+ts:      MPEG-2 transport stream packets and PAT/PMT sections, and the
+         insertion of the private telemetry PES stream.
+output:  atomic writes.
 """

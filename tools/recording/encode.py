@@ -18,11 +18,14 @@ def parse_size(text):
     return w, h
 
 
-def encode_base(out, seconds, size, fps=25, hue=0, container='mp4'):
+def encode_base(out, seconds, size, fps=25, hue=0, container='mp4',
+                video_kbps=None):
     """Encode `seconds` of moving test picture with a beeping tone.
 
     One keyframe per second keeps seeks in tests cheap and exact enough.
     The MP4 comes out with moov after mdat (ffmpeg's default).
+    video_kbps: a fixed video bitrate (for files of a chosen size) instead
+    of constant quality.
     """
     ffmpeg = shutil.which('ffmpeg')
     if ffmpeg is None:
@@ -32,13 +35,22 @@ def encode_base(out, seconds, size, fps=25, hue=0, container='mp4'):
     if hue:
         video += ',hue=h=%d' % hue
     audio = 'sine=frequency=440:beep_factor=4:sample_rate=48000:duration=%d' % seconds
+    if video_kbps:
+        rate = ['-b:v', '%dk' % video_kbps, '-maxrate', '%dk' % video_kbps,
+                '-bufsize', '%dk' % (2 * video_kbps)]
+    else:
+        rate = ['-crf', '28']
     cmd = [ffmpeg, '-nostdin', '-hide_banner', '-v', 'error', '-y',
            '-f', 'lavfi', '-i', video,
            '-f', 'lavfi', '-i', audio,
-           '-c:v', 'libx264', '-preset', 'ultrafast', '-crf', '28',
+           '-c:v', 'libx264', '-preset', 'ultrafast'] + rate + [
            '-pix_fmt', 'yuv420p', '-g', str(fps),
            '-c:a', 'aac', '-b:a', '64k', '-ac', '1',
            '-shortest', '-f', container, out]
+    run_ffmpeg(cmd)
+
+
+def run_ffmpeg(cmd):
     try:
         proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     except OSError as e:

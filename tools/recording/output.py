@@ -1,11 +1,14 @@
 """Writing results so that a reader never sees half a file."""
 
+import contextlib
 import os
 import tempfile
 
 
-def write_atomic(path, data, mtime=None):
-    """Write to a temporary file beside `path`, then rename over it."""
+@contextlib.contextmanager
+def open_atomic(path, mtime=None):
+    """A binary file beside `path` that replaces it once the block ends
+    without an exception; on failure nothing is left behind."""
     folder = os.path.dirname(os.path.abspath(path))
     fd, tmp = tempfile.mkstemp(prefix='.' + os.path.basename(path) + '.',
                                suffix='.tmp', dir=folder)
@@ -15,7 +18,7 @@ def write_atomic(path, data, mtime=None):
         os.umask(umask)
         os.fchmod(fd, 0o666 & ~umask)
         with os.fdopen(fd, 'wb') as f:
-            f.write(data.encode('utf-8') if isinstance(data, str) else data)
+            yield f
             f.flush()
             os.fsync(f.fileno())
         if mtime is not None:
@@ -27,3 +30,9 @@ def write_atomic(path, data, mtime=None):
         except OSError:
             pass
         raise
+
+
+def write_atomic(path, data, mtime=None):
+    """Write to a temporary file beside `path`, then rename over it."""
+    with open_atomic(path, mtime) as f:
+        f.write(data.encode('utf-8') if isinstance(data, str) else data)

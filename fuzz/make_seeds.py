@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Write the small seed files of the fuzz corpora (run from anywhere).
+
+corpus/mp4/: MP4 files the walkers accept or refuse in each way they can.
+corpus/record_time/: inputs of fuzz_record_time (a 20-byte query, then
+88-byte GPS records).
+"""
+
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def atom(kind, payload=b''):
+    return struct.pack('>I', 8 + len(payload)) + kind + payload
+
+
+def atom64(kind, payload=b''):
+    return struct.pack('>I', 1) + kind + struct.pack('>Q', 16 + len(payload)) + payload
+
+
+def header(size, kind):
+    return struct.pack('>I', size) + kind
+
+
+def record(i, second=0, lat=b'N', lon=b'E', status=b'A', year=2015):
+    head = struct.pack('<dd', 1046.5 + i, 10641.6 + i) + bytes(28)
+    flags = lat + lon + status + b'\0'
+    time = struct.pack('<7i', 12, 0, second + i, 0, year, 6, 1)
+    return head + flags + time + bytes(12)
+
+
+def records(n, **kw):
+    return b''.join(record(i, **kw) for i in range(n))
+
+
+def moov(*udta_children):
+    return atom(b'moov', atom(b'mvhd', bytes(12)) + atom(b'udta', b''.join(udta_children)))
+
+
+FTYP = atom(b'ftyp', b'isom\0\0\0\0')
+MDAT = atom(b'mdat', bytes(16) + b'$GPRMC,120000,A' + bytes(4))
+
+MP4_SEEDS = {
+    'moov_last.mp4': FTYP + MDAT + moov(atom(b'gxyz', bytes(80)), atom(b'fram', records(3))),
+    'moov_first.mp4': FTYP + moov(atom(b'fram', records(2))) + MDAT,
+    'mdat_64bit.mp4': FTYP + atom64(b'mdat', bytes(24)) + moov(atom(b'fram', records(1))),
+    'gxyz_only.mp4': FTYP + moov(atom(b'gxyz', bytes(40))),
+    'gp_text.mp4': FTYP + struct.pack('>I', 0x2c2c2c2c) + b'$GPRMC,120000,A,1046.5,N',
+    'free_open_ended.mp4': FTYP + header(0, b'free') + bytes(20),
+    'mdat_open_ended.mp4': FTYP + header(0, b'mdat') + bytes(20),
+    'fram_past_end.mp4': moov(header(8 + 88 * 50, b'fram') + records(2)),
+}
+
+
+def query(time_ms, position, last, kind):
+    return struct.pack('<qfiB', time_ms, position, last, kind) + bytes(3)
+
+
+RECORD_TIME_SEEDS = {
+    'mp4_three.bin': query(500, 0.0, -1, 0) + records(3),
+    'mp4_bound.bin': query(1000, 0.0, 0, 0) + records(4),
+    'ts_south_west.bin': query(0, 0.5, -1, 1) + records(2, lat=b'S', lon=b'W'),
+    'mp4_zero_date.bin': query(0, 0.0, -1, 0) + records(3, year=0),
+}
+
+
+def write_all(folder, seeds):
+    path = os.path.join(HERE, 'corpus', folder)
+    os.makedirs(path, exist_ok=True)
+    for name, data in seeds.items():
+        with open(os.path.join(path, name), 'wb') as f:
+            f.write(data)
+
+
+if __name__ == '__main__':
+    write_all('mp4', MP4_SEEDS)
+    write_all('record_time', RECORD_TIME_SEEDS)

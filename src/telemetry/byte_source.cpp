@@ -1,0 +1,99 @@
+#include "telemetry/byte_source.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static_assert(sizeof(off_t) == 8, "file offsets must be 64-bit");
+
+FileByteSource::~FileByteSource()
+{
+    Close();
+}
+
+bool FileByteSource::Open(const char* path)
+{
+    Close();
+    if (!path)
+        return false;
+    // Non-blocking so that a FIFO given as a recording cannot hang the open;
+    // it is refused below as not a regular file.
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    position_ = 0;
+    return true;
+}
+
+void FileByteSource::Close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    position_ = 0;
+}
+
+std::size_t FileByteSource::Read(void* dst, std::size_t n)
+{
+    if (fd_ < 0)
+        return 0;
+    auto* out = static_cast<std::uint8_t*>(dst);
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t got = ::pread(fd_, out + done, n - done, static_cast<off_t>(position_));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += static_cast<std::size_t>(got);
+        position_ += got;
+    }
+    return done;
+}
+
+bool FileByteSource::Seek(std::int64_t position)
+{
+    if (fd_ < 0 || position < 0)
+        return false;
+    position_ = position;
+    return true;
+}
+
+std::int64_t FileByteSource::Size() const
+{
+    if (fd_ < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd_, &st) != 0)
+        return -1;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+std::size_t MemoryByteSource::Read(void* dst, std::size_t n)
+{
+    const auto size = static_cast<std::int64_t>(size_);
+    if (position_ >= size || n == 0)
+        return 0;
+    std::size_t avail = static_cast<std::size_t>(size - position_);
+    std::size_t count = n < avail ? n : avail;
+    std::memcpy(dst, data_ + position_, count);
+    position_ += static_cast<std::int64_t>(count);
+    return count;
+}
+
+bool MemoryByteSource::Seek(std::int64_t position)
+{
+    if (position < 0)
+        return false;
+    position_ = position;
+    return true;
+}

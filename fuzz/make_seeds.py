@@ -4,10 +4,17 @@
 corpus/mp4/: MP4 files the walkers accept or refuse in each way they can.
 corpus/record_time/: inputs of fuzz_record_time (a 20-byte query, then
 88-byte GPS records).
+corpus/ts/: transport streams made by the fixture tool, cut down to a few KB
+(every table and telemetry packet, and the first and last few PES starts of
+the video and audio), in the layouts and with the marks the reader tells
+apart.
 """
 
 import os
 import struct
+import subprocess
+import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -66,6 +73,60 @@ RECORD_TIME_SEEDS = {
 }
 
 
+PACKET = 188
+TELEMETRY_PID = 0x300
+KEEP_PES_STARTS = 3
+
+
+def cut_down(stream):
+    """PAT, PMT and telemetry packets, plus the first and last few packets
+    that start a PES on each other PID (their headers carry the times the
+    duration comes from). Other packets go."""
+    packets = [stream[i:i + PACKET] for i in range(0, len(stream) - PACKET + 1, PACKET)]
+    pid = lambda p: ((p[1] & 0x1F) << 8) | p[2]
+    starts = {}
+    for i, p in enumerate(packets):
+        if p[1] & 0x40:
+            starts.setdefault(pid(p), []).append(i)
+    keep = set()
+    seen_tables = {}
+    for i, p in enumerate(packets):
+        q = pid(p)
+        if q == TELEMETRY_PID:
+            keep.add(i)
+        elif q in (0, 0x1000) and seen_tables.get(q, 0) < 2:
+            seen_tables[q] = seen_tables.get(q, 0) + 1
+            keep.add(i)
+    for q, found in starts.items():
+        if q not in (0, 0x1000, 0x11, TELEMETRY_PID):
+            keep.update(found[:KEEP_PES_STARTS] + found[-KEEP_PES_STARTS:])
+    return b''.join(packets[i] for i in sorted(keep))
+
+
+def with_stride(stream, stride):
+    pad = bytes(stride - PACKET)
+    packets = [stream[i:i + PACKET] for i in range(0, len(stream), PACKET)]
+    if stride == 192:
+        return b''.join(pad + p for p in packets)
+    return b''.join(p + pad for p in packets)
+
+
+def ts_seeds():
+    tool = os.path.join(HERE, '..', 'tools', 'make_recording.py')
+    with tempfile.TemporaryDirectory() as tmp:
+        subprocess.run([sys.executable, tool, '--fixture-set', tmp], check=True, stdout=subprocess.DEVNULL)
+        read = lambda name: open(os.path.join(tmp, name), 'rb').read()
+        short = cut_down(read('short_3s.ts'))
+        return {
+            'short_3s.ts': short,
+            'short_3s_192.ts': with_stride(short, 192),
+            'short_3s_204.ts': with_stride(short, 204),
+            'sizes.ts': cut_down(read('sizes.ts')),
+            'wrong_registration.ts': cut_down(read('wrong_registration.ts'))[:4 * PACKET * 4],
+            'cut.ts': cut_down(read('cut.ts')),
+        }
+
+
 def write_all(folder, seeds):
     path = os.path.join(HERE, 'corpus', folder)
     os.makedirs(path, exist_ok=True)
@@ -77,3 +138,4 @@ def write_all(folder, seeds):
 if __name__ == '__main__':
     write_all('mp4', MP4_SEEDS)
     write_all('record_time', RECORD_TIME_SEEDS)
+    write_all('ts', ts_seeds())

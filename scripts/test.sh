@@ -28,6 +28,9 @@ UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   run_suite "tests with AddressSanitizer and UndefinedBehaviorSanitizer" --test-dir build-asan
 
 bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=Debug -DORVANA_SANITIZE=thread --target engine_stress_test
+# The notification threads are ours there: real playback threads run in the
+# two builds above.
+GTEST_FILTER='*NotificationThreads*' \
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp" \
   run_suite "engine stress test with ThreadSanitizer" --test-dir build-tsan -R 'make_fixtures|engine_stress'
 

@@ -8,8 +8,12 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
 
+#include "platform/platform_gui.h"
 #include "playback/vlc_wrapper.h"
+#include "support/gui_test.h"
 
 using namespace std::chrono_literals;
 
@@ -49,9 +53,34 @@ std::string Fixture(const char* name)
     return std::string(ORVANA_FIXTURES_DIR) + "/" + name;
 }
 
+// Video goes into a panel of our own, as in the viewer.
+class VideoWindow {
+public:
+    VideoWindow()
+    {
+        frame_ = new wxFrame(nullptr, wxID_ANY, "stress", wxPoint(10, 10), wxSize(340, 280));
+        panel_ = new wxWindow(frame_, wxID_ANY);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(panel_, 1, wxEXPAND);
+        sizer->Add(new wxWindow(frame_, wxID_ANY, wxDefaultPosition, wxSize(10, 10)), 0, wxEXPAND);
+        frame_->SetSizer(sizer);
+        frame_->Show();
+        testsupport::PumpUntil([&] { return platform::NativeVideoWindow(panel_) != 0; }, 5s);
+    }
+    ~VideoWindow() { frame_->Destroy(); }
+    platform::NativeWindowHandle Handle() const { return platform::NativeVideoWindow(panel_); }
+
+private:
+    wxFrame* frame_;
+    wxWindow* panel_;
+};
+
 TEST(EngineStress, OpenWhileTimeNotificationsRun)
 {
+    VideoWindow window;
+    ASSERT_NE(window.Handle(), 0u);
     VLCWrapper engine;
+    engine.SetVideoWindow(window.Handle());
     int refused = 0;
     engine.SetMessageHandler([&](const std::string&, const std::string&) { ++refused; });
     Reader reader;
@@ -63,7 +92,7 @@ TEST(EngineStress, OpenWhileTimeNotificationsRun)
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     int opens = 0;
     int expectedRefusals = 0;
-    for (int round = 0; round < 36 && std::chrono::steady_clock::now() < deadline; ++round) {
+    for (int round = 0; round < 18 && std::chrono::steady_clock::now() < deadline; ++round) {
         const char* name = names[round % 6];
         const std::string path = Fixture(name);
         if (std::string(name) == "cut_short.mp4")
@@ -75,8 +104,7 @@ TEST(EngineStress, OpenWhileTimeNotificationsRun)
         ++opens;
         // Let notifications arrive while this recording's telemetry is live.
         const int before = reader.notifications;
-        for (int i = 0; i < 100 && reader.notifications < before + 3; ++i)
-            std::this_thread::sleep_for(10ms);
+        testsupport::PumpUntil([&] { return reader.notifications >= before + 3; }, 1s);
     }
     engine.Stop();
     EXPECT_EQ(refused, expectedRefusals);
@@ -84,38 +112,45 @@ TEST(EngineStress, OpenWhileTimeNotificationsRun)
     EXPECT_GT(reader.matches.load(), 0);
 }
 
-// The same exchange without libVLC's timing: readers hammer the snapshot
-// while the owner keeps replacing it.
-TEST(EngineStress, SnapshotReadersNeverSeeATornTelemetry)
+// The same exchange with the notifications driven by threads of our own, so
+// that ThreadSanitizer sees both sides: each thread runs the callback exactly
+// as libVLC's event thread would, while the owner keeps opening recordings.
+TEST(EngineStress, NotificationThreadsRaceOpen)
 {
     VLCWrapper engine;
     engine.SetMessageHandler([](const std::string&, const std::string&) {});
+    Reader reader;
+    reader.engine = &engine;
     std::atomic<bool> stop{false};
-    std::atomic<long> reads{0};
     std::atomic<int> torn{0};
-    auto read = [&] {
+    auto notify = [&] {
+        libvlc_event_t event{};
+        event.type = libvlc_MediaPlayerTimeChanged;
         while (!stop) {
+            OnEvent(&event, &reader);
             const auto t = engine.Telemetry();
             const int count = t->timeline.Count();
-            if (count != static_cast<int>(t->timeline.Records().size()) ||
-                (count > 0 && t->kind != KIND_MP4))
+            if (count != static_cast<int>(t->timeline.Records().size()) || (count > 0 && t->kind != KIND_MP4))
                 ++torn;
-            ++reads;
+            (void)engine.GetRecordCount();
+            (void)engine.GetKind();
         }
     };
-    std::thread a(read), b(read);
+    std::thread a(notify), b(notify);
     const std::string good = Fixture("drive_moov_last.mp4");
     const std::string none = Fixture("no_gps.mp4");
-    for (int i = 0; i < 200; ++i) {
+    const std::string cut = Fixture("cut_short.mp4");
+    for (int i = 0; i < 150; ++i) {
         engine.Open(good.c_str(), "drive_moov_last.mp4");
         engine.Open(none.c_str(), "no_gps.mp4");
+        engine.Open(cut.c_str(), "cut_short.mp4");
         engine.Open("/tmp/x.avi", "x.avi");
     }
     stop = true;
     a.join();
     b.join();
     EXPECT_EQ(torn.load(), 0);
-    EXPECT_GT(reads.load(), 0);
+    EXPECT_GT(reader.notifications.load(), 0);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ packages=(
   clang libclang-rt-14-dev
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libgtk-3-dev
   libvlc-dev vlc-plugin-base vlc-plugin-video-output
-  libavformat-dev libavcodec-dev libavutil-dev
+  libavformat-dev libavcodec-dev libavutil-dev libbitstream-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool ffmpeg fonts-dejavu-core
 )

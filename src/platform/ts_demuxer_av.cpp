@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <limits>
 #include <new>
 #include <vector>
 
@@ -181,7 +180,7 @@ private:
     TsLayout layout_;
     TsPesPass pass_;
     Pass recording_;
-    bool recordingKept_ = false;  // false once the pass outgrew kMaxKeptBytes
+    bool recordingFits_ = false;  // false once the pass outgrows kMaxKeptBytes
     Pass kept_;
     bool haveKept_ = false;
     std::size_t replayAt_ = 0;
@@ -247,7 +246,7 @@ bool AvTsDemuxer::Prepare()
     recording_.stamp = stamp_;
     recording_.durationMs = durationMs_;
     recording_.stream = stream_;
-    recordingKept_ = true;
+    recordingFits_ = true;
     if (telemetryPid_ >= 0) {
         if (!pass_.Start(&file_, layout_, stamp_.size, telemetryPid_)) {
             error_ = AVERROR(ENOMEM);
@@ -295,10 +294,10 @@ bool AvTsDemuxer::ReadNext(TsAccessUnit* unit)
 
 void AvTsDemuxer::Record(const TsPes& pes)
 {
-    if (!recordingKept_)
+    if (!recordingFits_)
         return;
     if (recording_.bytes.size() + pes.size > kMaxKeptBytes) {
-        recordingKept_ = false;
+        recordingFits_ = false;
         recording_ = Pass{};
         return;
     }
@@ -313,7 +312,7 @@ void AvTsDemuxer::EndPass(bool complete)
     const std::int64_t latest = std::max(stamp_.modifiedNs, stamp_.changedNs);
     const std::int64_t settleNs = std::min<std::int64_t>(options_.settleMs, std::int64_t{1} << 40) * 1000000;
     TsFileStamp now;
-    if (!complete || !recordingKept_ || openedAtNs_ - latest < settleNs || !file_.Stamp(&now) || now != stamp_)
+    if (!complete || !recordingFits_ || openedAtNs_ - latest < settleNs || !file_.Stamp(&now) || now != stamp_)
         return;
     kept_ = std::move(recording_);
     haveKept_ = true;

@@ -10,8 +10,9 @@ failures = []
 
 
 def run(*args):
-    p = subprocess.run([tool, *args], capture_output=True, text=True, timeout=60)
-    return p.returncode, p.stdout, p.stderr
+    # Bytes, so that the reader's carriage returns stay visible.
+    p = subprocess.run([tool, *args], capture_output=True, timeout=60)
+    return p.returncode, p.stdout.decode(), p.stderr.decode()
 
 
 def check(cond, what):
@@ -35,6 +36,27 @@ for name in ("no_gps.mp4", "gxyz_only.mp4"):
     rc, out, _ = run(os.path.join(fixtures, name))
     check(rc == 0 and out.splitlines()[0] == "# kind=mp4 accepted=yes records=0 duration_ms=-1",
           f"{name}: {rc} {out.splitlines()[:1]}")
+
+# Transport streams: records from the telemetry stream, the duration known.
+for name, records, csv in [("drive.ts", 10, "drive.csv"), ("south_west.ts", 5, "south_west.csv"),
+                           ("sizes.ts", 4, "sizes.csv"), ("cut.ts", 8, "cut.csv"), ("short_3s.ts", 3, "short_3s.csv"),
+                           ("no_registration.ts", 0, "no_registration.csv")]:
+    rc, out, err = run(os.path.join(fixtures, name))
+    check(rc == 0, f"{name}: exit {rc}")
+    lines = out.splitlines()
+    head = lines[0].split() if lines else []
+    check(head[:4] == ["#", "kind=ts", "accepted=yes", f"records={records}"], f"{name}: first line {lines[:1]}")
+    duration = int(head[4].split("=")[1]) if len(head) > 4 else -1
+    check(duration > 0, f"{name}: duration {duration}")
+    with open(os.path.join(fixtures, csv)) as f:
+        check(lines[1:] == f.read().splitlines(), f"{name}: CSV differs from what the fixture tool wrote")
+    check(err.startswith(f'Open File: "{os.path.join(fixtures, name)}" \r\n'), f"{name}: stderr {err[:80]!r}")
+
+# Not a transport stream: the reader's two lines, no records; still a
+# recording the viewer hands to libVLC.
+rc, out, err = run(os.path.join(fixtures, "not_a_stream.ts"))
+check(rc == 0 and out.splitlines()[0] == "# kind=ts accepted=yes records=0 duration_ms=0", f"not_a_stream: {rc} {out[:60]!r}")
+check(err == f'Open File: "{os.path.join(fixtures, "not_a_stream.ts")}" \r\nInit Failed!\n', f"not_a_stream stderr {err!r}")
 
 rc, out, err = run(os.path.join(fixtures, "cut_short.mp4"))
 check(rc == 1, f"cut_short: exit {rc}")

@@ -212,4 +212,62 @@ TEST_F(EngineTest, TransportOperationsReachThePlayer)
     EXPECT_EQ(engine_->GetState(), libvlc_Stopped);
 }
 
+TEST_F(EngineTest, PlaysATransportStreamAndFollowsItsRecordsByPosition)
+{
+    const std::string path = FixturePath("drive.ts");
+    ASSERT_TRUE(engine_->Open(path.c_str(), "drive.ts"));
+    EXPECT_EQ(engine_->GetKind(), KIND_TS);
+    EXPECT_EQ(engine_->GetRecordCount(), 10);
+    EXPECT_NEAR(engine_->GetStreamDuration(), 10000, 200);
+
+    engine_->Play();
+    ASSERT_TRUE(WaitPlaying());
+    const auto telemetry = engine_->Telemetry();
+    int lastIndex = -1;
+    int reported = 0;
+    // The record follows the playback position; each notification reports.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const float position = engine_->GetPosition();
+            RecordMatch match;
+            if (position > 0.0f && telemetry->timeline.FindRecordForTime(engine_->GetTime(), position, -1, &match)) {
+                EXPECT_EQ(match.index, static_cast<int>(position * 10.0f));
+                EXPECT_GE(match.index, lastIndex);
+                lastIndex = match.index;
+                ++reported;
+            }
+            return lastIndex >= 3;
+        },
+        15s))
+        << "the record index never reached 3";
+    EXPECT_GT(reported, 1);
+    const GPSRecord& record = telemetry->timeline.Records()[static_cast<std::size_t>(lastIndex)];
+    RecordMatch match;
+    ASSERT_TRUE(telemetry->timeline.FindRecordForTime(0, (lastIndex + 0.5f) / 10.0f, lastIndex, &match));
+    EXPECT_EQ(match.index, lastIndex);  // reported again: the last index plays no part
+    EXPECT_EQ(match.latitude, record.latitude);
+}
+
+TEST_F(EngineTest, ATransportStreamWithoutTelemetryStillOpens)
+{
+    const std::string good = FixturePath("drive.ts");
+    ASSERT_TRUE(engine_->Open(good.c_str(), "drive.ts"));
+    ASSERT_GT(engine_->GetStreamDuration(), 0);
+
+    const std::string broken = FixturePath("not_a_stream.ts");
+    EXPECT_TRUE(engine_->Open(broken.c_str(), "not_a_stream.ts"));
+    EXPECT_EQ(engine_->GetKind(), KIND_TS);
+    EXPECT_EQ(engine_->GetRecordCount(), 0);
+    // Not the previous recording's length.
+    EXPECT_EQ(engine_->GetStreamDuration(), 0);
+    EXPECT_TRUE(messages_.empty());
+
+    const std::string none = FixturePath("no_registration.ts");
+    EXPECT_TRUE(engine_->Open(none.c_str(), "no_registration.ts"));
+    EXPECT_EQ(engine_->GetRecordCount(), 0);
+    EXPECT_NEAR(engine_->GetStreamDuration(), 5000, 200);
+    engine_->Play();
+    EXPECT_TRUE(WaitPlaying());
+}
+
 }  // namespace

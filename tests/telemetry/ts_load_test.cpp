@@ -3,8 +3,8 @@
 
 #include "playback/recording_telemetry.h"
 
+#include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -90,11 +90,13 @@ TEST(TsRecordingLoad, BothCallsShareOnePassOverASettledFile)
     const std::string path = Fixture("drive.ts");
     struct stat st;
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    const std::time_t newest = std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec);
-    const std::time_t ready = newest + platform::TsDemuxerOptions().settleMs / 1000 + 2;
-    const std::time_t now = std::time(nullptr);
+    using std::chrono::nanoseconds;
+    const auto since = [](const struct timespec& t) { return nanoseconds(t.tv_sec * 1000000000LL + t.tv_nsec); };
+    const nanoseconds ready = std::max(since(st.st_mtim), since(st.st_ctim)) +
+                              std::chrono::milliseconds(platform::TsDemuxerOptions().settleMs + 100);
+    const nanoseconds now = std::chrono::system_clock::now().time_since_epoch();
     if (now < ready)
-        std::this_thread::sleep_for(std::chrono::seconds(ready - now));
+        std::this_thread::sleep_for(ready - now);
 
     const std::uint64_t before = platform::TsDemuxerFullPasses();
     EXPECT_EQ(Load("drive.ts").timeline.Count(), 10);

@@ -38,6 +38,12 @@ want_x=$(( (sw - 720) / 2 + 245 )); want_y=$(( (sh - 603) / 2 ))
 echo "$geometry" | grep -q "Position: ${want_x},${want_y}" || fail "player window not centred and shifted: want ${want_x},${want_y}"
 kill "$pid"; wait "$pid" 2>/dev/null; pid=
 
+# A transport stream: the total time is the stream's duration.
+"$bin/orvana" "$fixtures/drive.ts" &
+pid=$!
+wait_window '^drive\.ts  00:00:0[1-8]/00:00:09$' >/dev/null || fail "the clock of drive.ts never advanced in the title"
+kill "$pid"; wait "$pid" 2>/dev/null; pid=
+
 # A recording cut short: the message box comes up and the window stays.
 orvana_path="$bin/orvana"
 "$orvana_path" "$fixtures/cut_short.mp4" &

@@ -10,9 +10,13 @@
 
 namespace {
 
-std::vector<GPSRecord> ReadMp4Records(const char* path)
+// A reader's two calls: count with no buffer, then read into exactly that
+// much room. `read(buffer, capacity)` answers a count, or a negative or zero
+// count when there is nothing to keep.
+template <typename Read>
+std::vector<GPSRecord> CountThenRead(Read read)
 {
-    const std::int32_t count = ReadFramRecords(path, nullptr, 0);
+    const std::int32_t count = read(nullptr, 0);
     if (count <= 0)
         return {};
     std::vector<GPSRecord> records;
@@ -21,12 +25,17 @@ std::vector<GPSRecord> ReadMp4Records(const char* path)
     } catch (const std::bad_alloc&) {
         return {};
     }
-    const std::int32_t read = ReadFramRecords(path, records.data(), count);
-    if (read < 0)
-        return {};
-    // The file may have shrunk between the two walks.
-    records.resize(static_cast<std::size_t>(read));
+    const std::int32_t got = read(records.data(), count);
+    // The file may have changed between the two calls.
+    records.resize(static_cast<std::size_t>(got > 0 ? got : 0));
     return records;
+}
+
+std::vector<GPSRecord> ReadMp4Records(const char* path)
+{
+    return CountThenRead([path](GPSRecord* buffer, std::int32_t capacity) {
+        return ReadFramRecords(path, buffer, capacity);
+    });
 }
 
 // Both calls go through one demuxer, which keeps what the counting pass
@@ -36,19 +45,9 @@ std::vector<GPSRecord> ReadTsRecords(const char* path, std::int32_t* duration)
     const std::unique_ptr<TsDemuxer> demuxer = platform::CreateTsDemuxer();
     if (!demuxer)
         return {};
-    const std::int32_t count = ReadTsGpsRecords(*demuxer, path, nullptr, 0, duration);
-    if (count <= 0)
-        return {};
-    std::vector<GPSRecord> records;
-    try {
-        records.resize(static_cast<std::size_t>(count));
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
-    const std::int32_t read = ReadTsGpsRecords(*demuxer, path, records.data(), count, duration);
-    // The file may have changed between the two calls.
-    records.resize(static_cast<std::size_t>(read > 0 ? read : 0));
-    return records;
+    return CountThenRead([&](GPSRecord* buffer, std::int32_t capacity) {
+        return ReadTsGpsRecords(*demuxer, path, buffer, capacity, duration);
+    });
 }
 
 }  // namespace

@@ -54,23 +54,6 @@ bool FitsInFile(std::int64_t position, std::uint64_t length, std::int64_t fileSi
     return position <= fileSize && length <= static_cast<std::uint64_t>(fileSize - position);
 }
 
-// Reads the 8-byte size that follows a header with size field 1 and returns
-// the payload length behind the 16-byte header, or -1.
-std::int64_t ReadLargePayload(ByteSource& source, std::int64_t fileSize, std::int64_t* payloadStart)
-{
-    std::uint8_t b[8];
-    if (!source.ReadExact(b, sizeof b))
-        return -1;
-    std::uint64_t large = BigEndian64(b);
-    // A large size below its own 16-byte header would step backwards.
-    if (large < 16)
-        return -1;
-    *payloadStart = source.Tell();
-    if (*payloadStart < 0 || !FitsInFile(*payloadStart, large - 16, fileSize))
-        return -1;
-    return static_cast<std::int64_t>(large - 16);
-}
-
 enum class Step { Next, End, Fail };
 
 // Steps over an ordinary atom whose header ends at `h.end`: the bounds test,
@@ -85,6 +68,27 @@ Step SkipAtom(ByteSource& source, const Header& h, std::int64_t fileSize)
     if (!FitsInFile(h.end, payload, fileSize) || !source.Seek(h.end + static_cast<std::int64_t>(payload)))
         return Step::Fail;
     std::int64_t at = source.Tell();
+    if (at < 0 || at > fileSize)
+        return Step::Fail;
+    return at == fileSize ? Step::End : Step::Next;
+}
+
+// Steps over an atom whose header has size field 1: reads the 8-byte size
+// that follows and skips the payload behind the 16-byte header.
+Step SkipLargeAtom(ByteSource& source, std::int64_t fileSize)
+{
+    std::uint8_t b[8];
+    if (!source.ReadExact(b, sizeof b))
+        return Step::Fail;
+    const std::uint64_t large = BigEndian64(b);
+    // A large size below its own 16-byte header would step backwards.
+    if (large < 16)
+        return Step::Fail;
+    const std::int64_t payloadStart = source.Tell();
+    if (payloadStart < 0 || !FitsInFile(payloadStart, large - 16, fileSize) ||
+        !source.Seek(payloadStart + static_cast<std::int64_t>(large - 16)))
+        return Step::Fail;
+    const std::int64_t at = source.Tell();
     if (at < 0 || at > fileSize)
         return Step::Fail;
     return at == fileSize ? Step::End : Step::Next;
@@ -119,14 +123,10 @@ std::int64_t LocateGPSText(ByteSource& source)
         if (h.type[0] == '$' && h.type[1] == 'G' && h.type[2] == 'P')
             return h.end - 4;
         if (h.size == 1) {
-            std::int64_t payloadStart = 0;
-            std::int64_t payload = ReadLargePayload(source, fileSize, &payloadStart);
-            if (payload < 0 || !source.Seek(payloadStart + payload))
+            const Step step = SkipLargeAtom(source, fileSize);
+            if (step == Step::Fail)
                 return -1;
-            std::int64_t at = source.Tell();
-            if (at < 0 || at > fileSize)
-                return -1;
-            if (at == fileSize)
+            if (step == Step::End)
                 return fileSize;
         } else if (h.size == 0) {
             // An "mdat" that was never closed means the camera stopped
@@ -190,14 +190,7 @@ std::int32_t ReadFramRecords(ByteSource& source, GPSRecord* buffer, std::int32_t
                 continue;
             }
             if (h.size == 1) {
-                std::int64_t payloadStart = 0;
-                std::int64_t payload = ReadLargePayload(source, fileSize, &payloadStart);
-                if (payload < 0 || !source.Seek(payloadStart + payload))
-                    return -1;
-                std::int64_t at = source.Tell();
-                if (at < 0 || at > fileSize)
-                    return -1;
-                step = at == fileSize ? Step::End : Step::Next;
+                step = SkipLargeAtom(source, fileSize);
             } else if (h.size == 0) {
                 step = Step::End;
             } else {

@@ -1,0 +1,145 @@
+#include "map/maps_settings.h"
+
+#include <cstdlib>
+
+namespace mapview {
+
+const char* const kDefaultMapsServer = "https://maps.googleapis.com";
+
+namespace {
+
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+bool IsHostName(const std::string& host)
+{
+    if (host.empty())
+        return false;
+    for (char c : host)
+        if (!IsAsciiLetter(c) && !IsDigit(c) && c != '-' && c != '.')
+            return false;
+    return true;
+}
+
+bool IsBracketedIpv6(const std::string& host)
+{
+    if (host.size() < 3 || host.front() != '[' || host.back() != ']')
+        return false;
+    for (std::size_t i = 1; i + 1 < host.size(); ++i)
+        if (!IsHexDigit(host[i]) && host[i] != ':' && host[i] != '.')
+            return false;
+    return true;
+}
+
+bool IsPort(const std::string& port)
+{
+    if (port.empty() || port.size() > 5)
+        return false;
+    long value = 0;
+    for (char c : port) {
+        if (!IsDigit(c))
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    return value >= 1 && value <= 65535;
+}
+
+const std::optional<std::string>& FirstSet(const std::optional<std::string>& first,
+                                           const std::optional<std::string>& second)
+{
+    return first && !first->empty() ? first : second;
+}
+
+}  // namespace
+
+std::optional<std::string> NormalizeMapsServer(const std::string& server)
+{
+    const auto separator = server.find("://");
+    if (separator == std::string::npos)
+        return std::nullopt;
+    const std::string scheme = Lower(server.substr(0, separator));
+    if (scheme != "http" && scheme != "https")
+        return std::nullopt;
+    std::string authority = server.substr(separator + 3);
+    if (!authority.empty() && authority.back() == '/')
+        authority.pop_back();
+
+    std::string host = authority;
+    std::string port;
+    const auto bracket = authority.rfind(']');
+    const auto colon = authority.rfind(':');
+    if (colon != std::string::npos && (bracket == std::string::npos || colon > bracket)) {
+        host = authority.substr(0, colon);
+        port = authority.substr(colon + 1);
+        if (!IsPort(port))
+            return std::nullopt;
+    }
+    if (!IsHostName(host) && !IsBracketedIpv6(host))
+        return std::nullopt;
+    return scheme + "://" + authority;
+}
+
+std::string PercentEncode(const std::string& text)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (IsAsciiLetter(c) || IsDigit(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += c;
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        }
+    }
+    return out;
+}
+
+MapsSettings ResolveMapsSettings(const MapsSettingSource& environment, const MapsSettingSource& file)
+{
+    MapsSettings settings;
+    const std::optional<std::string>& server = FirstSet(environment.server, file.server);
+    if (server && !server->empty()) {
+        if (const auto origin = NormalizeMapsServer(*server))
+            settings.server = *origin;
+    }
+    const std::optional<std::string>& key = FirstSet(environment.key, file.key);
+    if (key)
+        settings.key = *key;
+    return settings;
+}
+
+std::string MapsScriptAddress(const MapsSettings& settings)
+{
+    // The stored server is normally already an origin; whatever was put in
+    // by hand still cannot leave the attribute it is written into.
+    const std::string server = NormalizeMapsServer(settings.server).value_or(kDefaultMapsServer);
+    return server + "/maps/api/js?key=" + PercentEncode(settings.key) + "&sensor=false";
+}
+
+std::string DefaultSettingsPath()
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    std::string base;
+    // Relative values are to be ignored by the XDG rules.
+    if (xdg && xdg[0] == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::string(home ? home : "") + "/.config";
+    }
+    return base + "/orvana/orvana.conf";
+}
+
+}  // namespace mapview

@@ -1,0 +1,58 @@
+// Reading the settings through the toolkit's configuration file class; the
+// rules that decide between the sources are in maps_settings.cpp.
+
+#include <cstdlib>
+
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/wfstream.h>
+
+#include "map/maps_settings.h"
+
+namespace mapview {
+
+namespace {
+
+std::optional<std::string> Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (!value)
+        return std::nullopt;
+    return std::string(value);
+}
+
+MapsSettingSource ReadFile(const std::string& path)
+{
+    MapsSettingSource source;
+    const wxString file = wxString::FromUTF8(path);
+    if (path.empty() || !wxFileName::IsFileReadable(file))
+        return source;
+    // A broken file must not bring up the toolkit's error box at start-up.
+    wxLogNull quiet;
+    wxFileInputStream stream(file);
+    if (!stream.IsOk())
+        return source;
+    // Read from a stream, so the configuration is never written back.
+    wxFileConfig config(stream);
+    // Values are taken as written: no $VARIABLE expansion.
+    config.SetExpandEnvVars(false);
+    wxString value;
+    if (config.Read("Maps/Server", &value))
+        source.server = value.utf8_string();
+    if (config.Read("Maps/Key", &value))
+        source.key = value.utf8_string();
+    return source;
+}
+
+}  // namespace
+
+MapsSettings LoadMapsSettings(const std::string& path)
+{
+    MapsSettingSource environment;
+    environment.server = Environment("ORVANA_MAPS_SERVER");
+    environment.key = Environment("ORVANA_MAPS_KEY");
+    return ResolveMapsSettings(environment, ReadFile(path));
+}
+
+}  // namespace mapview

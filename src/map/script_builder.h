@@ -1,0 +1,36 @@
+#pragma once
+// The map page: one HTML document with its script, generated in memory and
+// loaded once into the map window's web view; afterwards the application
+// only calls its script functions (move_pos, resizeWindow).
+
+#include <string>
+
+#include "map/maps_settings.h"
+
+class ScriptBuilder {
+public:
+    ScriptBuilder();
+    virtual ~ScriptBuilder() = default;
+
+    void SetZoom(int zoom) { zoom_ = zoom; }
+    // Decimal degrees, north and east positive.
+    void SetCenter(double latitude, double longitude);
+    // The program folder; backslashes become forward slashes.
+    void SetBasePath(const std::string& folder);
+    void SetMapsSettings(const mapview::MapsSettings& settings) { maps_ = settings; }
+
+    // Regenerates the page from the current values.
+    void Build();
+    const std::string& GetPage() const { return page_; }
+
+    int GetZoom() const { return zoom_; }
+    const std::string& GetBasePath() const { return basePath_; }
+
+private:
+    int zoom_ = 13;
+    double latitude_ = 0.0;
+    double longitude_ = 0.0;
+    std::string page_;
+    std::string basePath_;
+    mapview::MapsSettings maps_;
+};

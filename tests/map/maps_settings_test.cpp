@@ -1,0 +1,228 @@
+// Where the maps script comes from: the rules, and reading the sources.
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "map/maps_settings.h"
+
+namespace {
+
+using mapview::kDefaultMapsServer;
+using mapview::MapsSettingSource;
+using mapview::NormalizeMapsServer;
+using mapview::ResolveMapsSettings;
+
+struct ServerCase {
+    const char* in;
+    const char* out;  // null: not accepted
+};
+
+TEST(MapsSettings, AcceptsOnlyHttpAndHttpsOrigins)
+{
+    const ServerCase cases[] = {
+        {"https://maps.googleapis.com", "https://maps.googleapis.com"},
+        {"http://maps.google.com", "http://maps.google.com"},
+        {"https://maps.googleapis.com/", "https://maps.googleapis.com"},
+        {"HTTPS://Maps.Example.org", "https://Maps.Example.org"},
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {"http://localhost:65535/", "http://localhost:65535"},
+        {"http://[::1]:3000", "http://[::1]:3000"},
+        {"http://[::1]", "http://[::1]"},
+        {"", nullptr},
+        {"maps.googleapis.com", nullptr},
+        {"ftp://maps.example.org", nullptr},
+        {"file:///etc/passwd", nullptr},
+        {"javascript:alert(1)", nullptr},
+        {"data://text/html,x", nullptr},
+        {"https://", nullptr},
+        {"https:///", nullptr},
+        {"https://maps.example.org/maps", nullptr},
+        {"https://maps.example.org//", nullptr},
+        {"https://maps.example.org?x=1", nullptr},
+        {"https://maps.example.org#x", nullptr},
+        {"https://user:pw@maps.example.org", nullptr},
+        {"https://maps.example.org:0", nullptr},
+        {"https://maps.example.org:65536", nullptr},
+        {"https://maps.example.org:", nullptr},
+        {"https://maps.example.org:80a", nullptr},
+        {" https://maps.example.org", nullptr},
+        {"https://maps.example.org ", nullptr},
+        {"https://ma\"ps.example.org", nullptr},
+        {"https://maps.example.org\"></script><script>", nullptr},
+        {"http://[::1", nullptr},
+        {"http://[zz]", nullptr},
+    };
+    for (const ServerCase& row : cases) {
+        const std::optional<std::string> result = NormalizeMapsServer(row.in);
+        if (row.out) {
+            ASSERT_TRUE(result.has_value()) << row.in;
+            EXPECT_EQ(*result, row.out) << row.in;
+        } else {
+            EXPECT_FALSE(result.has_value()) << row.in << " -> " << result.value_or("");
+        }
+    }
+}
+
+TEST(MapsSettings, PercentEncodesAllButTheUnreservedBytes)
+{
+    EXPECT_EQ(mapview::PercentEncode("AIza-Sy_0123456789.abc~XYZ"), "AIza-Sy_0123456789.abc~XYZ");
+    EXPECT_EQ(mapview::PercentEncode("a b&c=d#e?f/g+h%"), "a%20b%26c%3Dd%23e%3Ff%2Fg%2Bh%25");
+    EXPECT_EQ(mapview::PercentEncode("\"<>'"), "%22%3C%3E%27");
+    EXPECT_EQ(mapview::PercentEncode("\xC3\xA9\n"), "%C3%A9%0A");
+    EXPECT_EQ(mapview::PercentEncode(""), "");
+}
+
+struct PrecedenceCase {
+    const char* label;
+    MapsSettingSource environment;
+    MapsSettingSource file;
+    std::string server;
+    std::string key;
+};
+
+TEST(MapsSettings, EnvironmentOverFileOverDefault)
+{
+    const std::string defaultServer = kDefaultMapsServer;
+    const PrecedenceCase cases[] = {
+        {"nothing set", {}, {}, defaultServer, ""},
+        {"file only", {}, {"http://file.example:81", "file-key"}, "http://file.example:81", "file-key"},
+        {"environment only", {"https://env.example", "env-key"}, {}, "https://env.example", "env-key"},
+        {"environment wins", {"https://env.example", "env-key"}, {"http://file.example", "file-key"},
+         "https://env.example", "env-key"},
+        {"each value on its own", {std::nullopt, "env-key"}, {"http://file.example", "file-key"},
+         "http://file.example", "env-key"},
+        {"empty environment value is not set", {"", ""}, {"http://file.example", "file-key"}, "http://file.example",
+         "file-key"},
+        {"bad environment server gives the default", {"ftp://env.example", std::nullopt},
+         {"http://file.example", std::nullopt}, defaultServer, ""},
+        {"bad file server gives the default", {}, {"maps.example.org", "k"}, defaultServer, "k"},
+        {"trailing slash dropped", {"http://127.0.0.1:9000/", std::nullopt}, {}, "http://127.0.0.1:9000", ""},
+        {"key kept raw", {std::nullopt, "a b&c"}, {}, defaultServer, "a b&c"},
+    };
+    for (const PrecedenceCase& row : cases) {
+        SCOPED_TRACE(row.label);
+        const mapview::MapsSettings settings = ResolveMapsSettings(row.environment, row.file);
+        EXPECT_EQ(settings.server, row.server);
+        EXPECT_EQ(settings.key, row.key);
+    }
+}
+
+TEST(MapsSettings, TheScriptAddressCarriesTheEncodedKey)
+{
+    mapview::MapsSettings settings;
+    EXPECT_EQ(mapview::MapsScriptAddress(settings), "https://maps.googleapis.com/maps/api/js?key=&sensor=false");
+    settings.server = "http://127.0.0.1:1234";
+    settings.key = "k&sensor=true x";
+    EXPECT_EQ(mapview::MapsScriptAddress(settings),
+              "http://127.0.0.1:1234/maps/api/js?key=k%26sensor%3Dtrue%20x&sensor=false");
+}
+
+// Sets or clears an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = std::string(old);
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+class SettingsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char folder[] = "/tmp/orvana-maps-settings-XXXXXX";
+        ASSERT_NE(::mkdtemp(folder), nullptr);
+        folder_ = folder;
+        path_ = folder_ + "/orvana.conf";
+    }
+    void TearDown() override
+    {
+        std::remove(path_.c_str());
+        ::rmdir(folder_.c_str());
+    }
+    void Write(const std::string& text)
+    {
+        std::ofstream(path_, std::ios::binary) << text;
+    }
+
+    std::string folder_;
+    std::string path_;
+    ScopedEnv noServer_{"ORVANA_MAPS_SERVER", nullptr};
+    ScopedEnv noKey_{"ORVANA_MAPS_KEY", nullptr};
+};
+
+TEST_F(SettingsFileTest, ReadsTheMapsGroupOfTheFile)
+{
+    Write("[Maps]\nServer=http://127.0.0.1:8123\nKey=file-key$HOME\n");
+    const mapview::MapsSettings settings = mapview::LoadMapsSettings(path_);
+    EXPECT_EQ(settings.server, "http://127.0.0.1:8123");
+    EXPECT_EQ(settings.key, "file-key$HOME");  // no variable expansion
+}
+
+TEST_F(SettingsFileTest, TheEnvironmentOverridesTheFile)
+{
+    Write("[Maps]\nServer=http://127.0.0.1:8123\nKey=file-key\n");
+    ScopedEnv server("ORVANA_MAPS_SERVER", "https://env.example");
+    ScopedEnv key("ORVANA_MAPS_KEY", "env-key");
+    const mapview::MapsSettings settings = mapview::LoadMapsSettings(path_);
+    EXPECT_EQ(settings.server, "https://env.example");
+    EXPECT_EQ(settings.key, "env-key");
+}
+
+TEST_F(SettingsFileTest, AMissingOrBrokenFileGivesTheDefaults)
+{
+    mapview::MapsSettings settings = mapview::LoadMapsSettings(path_);
+    EXPECT_EQ(settings.server, kDefaultMapsServer);
+    EXPECT_EQ(settings.key, "");
+
+    Write(std::string("\x00\xFF[[[Maps\n=\n", 11));
+    settings = mapview::LoadMapsSettings(path_);
+    EXPECT_EQ(settings.server, kDefaultMapsServer);
+
+    // A folder where the file should be.
+    settings = mapview::LoadMapsSettings(folder_);
+    EXPECT_EQ(settings.server, kDefaultMapsServer);
+    settings = mapview::LoadMapsSettings("");
+    EXPECT_EQ(settings.server, kDefaultMapsServer);
+}
+
+TEST(MapsSettingsPath, FollowsTheUsersConfigurationFolder)
+{
+    ScopedEnv home("HOME", "/home/driver");
+    {
+        ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
+        EXPECT_EQ(mapview::DefaultSettingsPath(), "/home/driver/.config/orvana/orvana.conf");
+    }
+    {
+        ScopedEnv xdg("XDG_CONFIG_HOME", "/srv/conf");
+        EXPECT_EQ(mapview::DefaultSettingsPath(), "/srv/conf/orvana/orvana.conf");
+    }
+    {
+        ScopedEnv xdg("XDG_CONFIG_HOME", "relative/conf");
+        EXPECT_EQ(mapview::DefaultSettingsPath(), "/home/driver/.config/orvana/orvana.conf");
+    }
+}
+
+}  // namespace

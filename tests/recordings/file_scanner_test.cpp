@@ -1,0 +1,211 @@
+// The recording scanner on real folders made by each test.
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include <ftw.h>
+#include <gtest/gtest.h>
+
+#include "recordings/file_scanner.h"
+
+namespace {
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
+{
+    return ::remove(path);
+}
+
+// A fresh folder below /tmp, removed with everything in it at the end.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        char name[] = "/tmp/orvana-scan-XXXXXX";
+        path_ = ::mkdtemp(name) ? name : "";
+    }
+    ~TempFolder()
+    {
+        if (!path_.empty())
+            ::nftw(path_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    }
+    const std::string& Path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+    void File(const std::string& name) const
+    {
+        const int fd = ::open((*this / name).c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0) << name;
+        ::close(fd);
+    }
+    void Folder(const std::string& name) const { ASSERT_EQ(::mkdir((*this / name).c_str(), 0755), 0) << name; }
+    void Link(const std::string& target, const std::string& name) const
+    {
+        ASSERT_EQ(::symlink(target.c_str(), (*this / name).c_str()), 0) << name;
+    }
+
+private:
+    std::string path_;
+};
+
+std::vector<std::string> AllNames(const wxFileScanner& scanner)
+{
+    std::vector<std::string> names;
+    for (const char* name = scanner.GetFirstName(); name; name = scanner.GetNextName(name)) {
+        names.emplace_back(name);
+        if (names.size() > scanner.GetCount())
+            break;  // a cycle would never end
+    }
+    return names;
+}
+
+using Names = std::vector<std::string>;
+
+TEST(FileScanner, ListsRecordingKindsInByteOrder)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    for (const char* name : {"d.txt", "b.ts", "c.avi", "a.MP4", "clip9.ts", "clip10.ts", "B.mp4", "x.y.mp4",
+                             "noext", "mp4", "e.Ts", "f.tsv", "g.mp4v", "h.mp", "i.", "j.TS.bak"})
+        folder.File(name);
+    folder.Folder("sub.mp4");
+    folder.File(".hidden.mp4");
+    folder.File("sub.mp4/inside.mp4");
+
+    wxFileScanner scanner;
+    scanner.Scan(folder.Path());
+    // Byte order: capitals before small letters, digit by digit. The kind
+    // looks at the first dot, so x.y.mp4 is no recording but j.TS.bak and
+    // f.tsv are transport streams and g.mp4v an MP4.
+    EXPECT_EQ(AllNames(scanner),
+              (Names{"B.mp4", "a.MP4", "b.ts", "clip10.ts", "clip9.ts", "e.Ts", "f.tsv", "g.mp4v", "j.TS.bak"}));
+    EXPECT_EQ(scanner.GetCount(), 9u);
+}
+
+TEST(FileScanner, OtherFilesAndSubfoldersAreSkipped)
+{
+    TempFolder folder;
+    for (const char* name : {"a.MP4", "b.ts", "c.avi", "d.txt"})
+        folder.File(name);
+    folder.Folder("e.mp4");
+    wxFileScanner scanner;
+    scanner.Scan(folder.Path());
+    EXPECT_EQ(AllNames(scanner), (Names{"a.MP4", "b.ts"}));
+}
+
+TEST(FileScanner, LinksCountByWhatTheyLeadTo)
+{
+    TempFolder folder;
+    folder.File("real.mp4");
+    folder.Folder("dir");
+    folder.Link("real.mp4", "link.mp4");
+    folder.Link("dir", "dirlink.mp4");
+    folder.Link("missing.mp4", "dangling.mp4");
+    ASSERT_EQ(::mkfifo((folder / "pipe.ts").c_str(), 0644), 0);
+
+    wxFileScanner scanner;
+    scanner.Scan(folder.Path());
+    EXPECT_EQ(AllNames(scanner), (Names{"link.mp4", "real.mp4"}));
+}
+
+TEST(FileScanner, EachScanReplacesTheList)
+{
+    TempFolder first;
+    TempFolder second;
+    first.File("a.mp4");
+    first.File("b.mp4");
+    second.File("z.ts");
+
+    wxFileScanner scanner;
+    EXPECT_EQ(scanner.GetFirstName(), nullptr);
+    scanner.Scan(first.Path());
+    EXPECT_EQ(AllNames(scanner), (Names{"a.mp4", "b.mp4"}));
+    scanner.Scan(second.Path());
+    EXPECT_EQ(AllNames(scanner), (Names{"z.ts"}));
+
+    // A folder that cannot be read empties the list.
+    scanner.Scan(first / "missing");
+    EXPECT_EQ(scanner.GetCount(), 0u);
+    EXPECT_EQ(scanner.GetFirstName(), nullptr);
+    EXPECT_EQ(scanner.GetNextName("z.ts"), nullptr);
+    EXPECT_EQ(scanner.GetPreviousName("z.ts"), nullptr);
+
+    scanner.Scan(first.Path());
+    scanner.Scan(first / "a.mp4");  // a file, not a folder
+    EXPECT_EQ(scanner.GetCount(), 0u);
+    scanner.Scan("");
+    EXPECT_EQ(scanner.GetCount(), 0u);
+}
+
+struct StepCase {
+    const char* name;
+    const char* next;      // null: none
+    const char* previous;  // null: none
+};
+
+void ExpectName(const char* actual, const char* expected, const char* what, const char* name)
+{
+    if (expected) {
+        ASSERT_NE(actual, nullptr) << what << " of " << (name ? name : "(null)");
+        EXPECT_STREQ(actual, expected) << what << " of " << (name ? name : "(null)");
+    } else {
+        EXPECT_EQ(actual, nullptr) << what << " of " << (name ? name : "(null)") << " is " << actual;
+    }
+}
+
+TEST(FileScanner, NextAndPreviousAtBothEndsAndForUnknownNames)
+{
+    TempFolder folder;
+    for (const char* name : {"b.mp4", "a.mp4", "c.ts"})
+        folder.File(name);
+    wxFileScanner scanner;
+    scanner.Scan(folder.Path());
+    const StepCase cases[] = {
+        {"a.mp4", "b.mp4", "c.ts"},  // the first steps back to the last
+        {"b.mp4", "c.ts", "a.mp4"},
+        {"c.ts", nullptr, "b.mp4"},  // the last has no next
+        {"A.mp4", nullptr, nullptr},  // case counts
+        {"b.mp", nullptr, nullptr},   // a prefix is not the name
+        {"b.mp4 ", nullptr, nullptr},
+        {"", nullptr, nullptr},
+        {"0.mp4", nullptr, nullptr},  // before the first
+        {"z.mp4", nullptr, nullptr},  // after the last
+        {nullptr, nullptr, nullptr},
+    };
+    for (const StepCase& row : cases) {
+        ExpectName(scanner.GetNextName(row.name), row.next, "next", row.name);
+        ExpectName(scanner.GetPreviousName(row.name), row.previous, "previous", row.name);
+    }
+}
+
+TEST(FileScanner, OneRecordingIsItsOwnPrevious)
+{
+    TempFolder folder;
+    folder.File("only.mp4");
+    wxFileScanner scanner;
+    scanner.Scan(folder.Path());
+    EXPECT_STREQ(scanner.GetFirstName(), "only.mp4");
+    EXPECT_STREQ(scanner.GetPreviousName("only.mp4"), "only.mp4");
+    EXPECT_EQ(scanner.GetNextName("only.mp4"), nullptr);
+}
+
+TEST(FileScanner, LookupsReadAtMost512CharactersOfTheName)
+{
+    TempFolder folder;
+    folder.File("a.mp4");
+    wxFileScanner scanner;
+    scanner.Scan(folder.Path());
+    // Not terminated: reading past the 512 characters is a fault the
+    // address sanitizer reports.
+    const std::vector<char> unterminated(wxFileScanner::kCompareLength, 'a');
+    EXPECT_EQ(scanner.GetNextName(unterminated.data()), nullptr);
+    EXPECT_EQ(scanner.GetPreviousName(unterminated.data()), nullptr);
+    const std::string longName = "a.mp4" + std::string(600, 'x');
+    EXPECT_EQ(scanner.GetPreviousName(longName.c_str()), nullptr);
+}
+
+}  // namespace

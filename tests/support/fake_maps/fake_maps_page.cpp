@@ -1,0 +1,69 @@
+#include "support/fake_maps/fake_maps_page.h"
+
+#include <cstdlib>
+
+#include <wx/webview.h>
+
+#include "map/script_text.h"
+#include "support/gui_test.h"
+
+namespace testsupport {
+
+void PrepareWebViewEnvironment()
+{
+    // Xvfb has no GPU and no DMA buffers. With the engine's accelerated
+    // drawing the view stays blank there (its scripts still run, so only
+    // screenshots would suffer); either setting alone makes WebKitGTK 2.50
+    // draw, both cover versions that know only one of them. Running as root
+    // needed no sandbox setting.
+    ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+    ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 1);
+}
+
+std::string WaitForLoadedPage(const FakeMapsServer& server, std::size_t loadedBefore,
+                              std::chrono::milliseconds timeout)
+{
+    std::string page;
+    PumpUntil(
+        [&] {
+            const std::vector<FakeMapsReport> loaded = server.ReportsOf("loaded");
+            if (loaded.size() <= loadedBefore)
+                return false;
+            page = loaded.back().page;
+            return true;
+        },
+        timeout);
+    return page;
+}
+
+std::optional<std::string> EvaluateInPage(wxWebView* view, const FakeMapsServer& server, const std::string& page,
+                                          const std::string& expression, std::chrono::milliseconds timeout,
+                                          std::string* error)
+{
+    static long counter = 0;
+    const std::string tag = "eval-" + std::to_string(++counter);
+    const std::string script = "fakeMaps.reportValue(" + mapview::ScriptStringLiteral(tag) +
+                               ", function () { return (" + expression + "); });";
+    view->RunScriptAsync(wxString::FromUTF8(script));
+    std::optional<std::string> value;
+    std::string failure = "no answer in time";
+    PumpUntil(
+        [&] {
+            for (const FakeMapsReport& report : server.Reports()) {
+                if (report.page != page || report.tag != tag)
+                    continue;
+                if (report.kind == "value")
+                    value = report.body;
+                else
+                    failure = report.body;
+                return true;
+            }
+            return false;
+        },
+        timeout);
+    if (!value && error)
+        *error = failure;
+    return value;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,33 @@
+#pragma once
+// Driving a map page that loaded the fake maps script in a real web view:
+// waiting for it and asking it questions through the fake's reports.
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "support/fake_maps/fake_maps_server.h"
+
+class wxWebView;
+
+namespace testsupport {
+
+// Settings the web engine needs under a test display; call before the first
+// web view is created. Only this process and the engine's helper processes
+// it starts see them.
+void PrepareWebViewEnvironment();
+
+// Waits until a page has run its load handlers with the fake, after
+// `loadedBefore` pages had (ReportsOf("loaded").size() before loading);
+// returns that page's id, empty on time-out.
+std::string WaitForLoadedPage(const FakeMapsServer& server, std::size_t loadedBefore,
+                              std::chrono::milliseconds timeout);
+
+// Evaluates a script expression in the page and returns its value as text,
+// or none (time-out, or the expression threw: `error` says which).
+std::optional<std::string> EvaluateInPage(wxWebView* view, const FakeMapsServer& server, const std::string& page,
+                                          const std::string& expression, std::chrono::milliseconds timeout,
+                                          std::string* error = nullptr);
+
+}  // namespace testsupport

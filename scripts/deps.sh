@@ -10,6 +10,7 @@ packages=(
   libvlc-dev vlc-plugin-base vlc-plugin-video-output
   libavformat-dev libavcodec-dev libavutil-dev libbitstream-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libx11-dev libxext-dev
   xvfb xauth xdotool ffmpeg fonts-dejavu-core
 )
 

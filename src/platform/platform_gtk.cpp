@@ -3,6 +3,7 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <wx/msgdlg.h>
+#include <wx/region.h>
 #include <wx/generic/msgdlgg.h>
 #include <wx/stdpaths.h>
 #include <wx/window.h>
@@ -37,6 +38,55 @@ void ShowMessageBox(const wxString& text, const wxString& caption)
     // the toolkit's default one ("Message"); the generic dialog always sets it.
     wxGenericMessageDialog dialog(nullptr, text, caption, wxOK | wxCENTRE);
     dialog.ShowModal();
+}
+
+namespace {
+
+const char kNativePending[] = "orvana-native-pending";
+const char kShapedBefore[] = "orvana-shaped";
+
+// A window made native in the middle of a size allocation or a realize
+// stays blank on screen (GTK 3.24 under X11), so the conversion waits for
+// the next idle time. GDK keeps the shape across it. The idle holds a
+// reference; a widget unrealized meanwhile is left alone.
+gboolean MakeNativeWhenIdle(gpointer data)
+{
+    GtkWidget* widget = static_cast<GtkWidget*>(data);
+    g_object_set_data(G_OBJECT(widget), kNativePending, nullptr);
+    GdkWindow* gdk = gtk_widget_get_realized(widget) ? gtk_widget_get_window(widget) : nullptr;
+    if (gdk && !gdk_window_has_native(gdk) && gdk_window_ensure_native(gdk))
+        gdk_window_invalidate_rect(gdk, nullptr, TRUE);  // it starts without content
+    g_object_unref(widget);
+    return G_SOURCE_REMOVE;
+}
+
+void MakeNativeSoon(GtkWidget* widget, gpointer = nullptr)
+{
+    if (g_object_get_data(G_OBJECT(widget), kNativePending))
+        return;
+    g_object_set_data(G_OBJECT(widget), kNativePending, GINT_TO_POINTER(1));
+    g_idle_add(MakeNativeWhenIdle, g_object_ref(widget));
+}
+
+}  // namespace
+
+bool SetChildWindowShape(wxWindow* window, const wxRegion& region)
+{
+    GtkWidget* widget = window ? window->GetHandle() : nullptr;
+    if (!widget || !gtk_widget_get_has_window(widget))
+        return false;
+    if (gtk_widget_get_realized(widget)) {
+        GdkWindow* gdk = gtk_widget_get_window(widget);
+        if (!gdk || !GDK_IS_X11_WINDOW(gdk))
+            return false;
+        if (!gdk_window_has_native(gdk))
+            MakeNativeSoon(widget);
+    } else if (!g_object_get_data(G_OBJECT(widget), kShapedBefore)) {
+        g_object_set_data(G_OBJECT(widget), kShapedBefore, GINT_TO_POINTER(1));
+        g_signal_connect(widget, "realize", G_CALLBACK(MakeNativeSoon), nullptr);
+    }
+    gtk_widget_shape_combine_region(widget, region.IsEmpty() ? nullptr : region.GetRegion());
+    return true;
 }
 
 wxString PicturesFolder()

@@ -5,6 +5,7 @@
 
 #include "platform/video_output.h"
 
+class wxRegion;
 class wxWindow;
 
 namespace platform {
@@ -20,6 +21,13 @@ void RaiseWindow(wxWindow* window);
 // A modal message box with an OK button, centred, without a parent window.
 // The caption is always shown as the title.
 void ShowMessageBox(const wxString& text, const wxString& caption);
+
+// Gives a child window a shape: outside `region` (window coordinates) it
+// neither draws nor takes input. An empty region removes the shape. The
+// window is made native for it (a client-side window would only clip
+// input); that happens when the event loop next runs idle. False when the
+// window has no X11 window of its own to shape.
+bool SetChildWindowShape(wxWindow* window, const wxRegion& region);
 
 // The user's pictures folder.
 wxString PicturesFolder();

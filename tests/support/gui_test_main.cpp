@@ -22,7 +22,8 @@ std::vector<std::string> g_log;
 
 class RecordingLog : public wxLog {
 protected:
-    void DoLogTextAtLevel(wxLogLevel level, const wxString& msg) override
+    // The message as logged, without the time stamp and level prefix.
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
     {
         std::lock_guard<std::mutex> lock(g_logMutex);
         g_log.push_back(msg.utf8_string());
@@ -108,6 +109,14 @@ int main(int argc, char** argv)
         return 1;
     }
     wxTheApp->CallOnInit();
+    // Starting the toolkit replaces the log target with its own, which would
+    // put up modal boxes (and deletes ours): install a new one.
+    RecordingLog* const log = new RecordingLog;
+    delete wxLog::SetActiveTarget(log);
+    if (wxLog::GetActiveTarget() != log) {
+        std::fprintf(stderr, "the recording log target could not be installed\n");
+        return 1;
+    }
     const int result = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();

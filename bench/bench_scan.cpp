@@ -144,26 +144,15 @@ std::vector<std::string> Names(const wxFileScanner& scanner)
 }
 
 // One step per iteration, walking through every name of the folder.
-void NextName(benchmark::State& state)
+template <const char* (wxFileScanner::*Step)(const char*) const>
+void StepThroughNames(benchmark::State& state)
 {
     wxFileScanner scanner;
     scanner.Scan(Folder(state.range(0)));
     const std::vector<std::string> names = Names(scanner);
     std::size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(scanner.GetNextName(names[i].c_str()));
-        i = i + 1 == names.size() ? 0 : i + 1;
-    }
-}
-
-void PreviousName(benchmark::State& state)
-{
-    wxFileScanner scanner;
-    scanner.Scan(Folder(state.range(0)));
-    const std::vector<std::string> names = Names(scanner);
-    std::size_t i = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(scanner.GetPreviousName(names[i].c_str()));
+        benchmark::DoNotOptimize((scanner.*Step)(names[i].c_str()));
         i = i + 1 == names.size() ? 0 : i + 1;
     }
 }
@@ -252,8 +241,8 @@ int main(int argc, char** argv)
     const auto lookup = [](benchmark::internal::Benchmark* b) {
         b->Arg(1000)->Arg(10000)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
     };
-    lookup(benchmark::RegisterBenchmark("next_name", NextName));
-    lookup(benchmark::RegisterBenchmark("previous_name", PreviousName));
+    lookup(benchmark::RegisterBenchmark("next_name", StepThroughNames<&wxFileScanner::GetNextName>));
+    lookup(benchmark::RegisterBenchmark("previous_name", StepThroughNames<&wxFileScanner::GetPreviousName>));
     lookup(benchmark::RegisterBenchmark("linear_find", LinearFind));
 
     RatioReporter reporter;

@@ -18,7 +18,7 @@
 #include "skin/controls/skin_buttons.h"
 #include "skin/skin_description.h"
 #include "skin/skin_registry.h"
-#include "skin/skin_test_files.h"
+#include "support/temp_files.h"
 #include "skin/skin_test_windows.h"
 #include "support/gui_test.h"
 
@@ -69,35 +69,17 @@ protected:
                            box != nullptr && box->GetValue()});
     }
 
-    void Settle()
-    {
-        ASSERT_TRUE(testsupport::PumpUntil([&] { return frame_->frame->IsShownOnScreen(); }, 5s));
-        frame_->frame->Update();
-        testsupport::Pump(200ms);
-    }
+    void Settle() { ASSERT_TRUE(frame_->Settle()); }
 
-    static wxPoint Centre(wxWindow* window)
-    {
-        const wxSize size = window->GetClientSize();
-        return window->ClientToScreen(wxPoint(size.x / 2, size.y / 2));
-    }
+    static wxPoint Centre(wxWindow* window) { return testsupport::Mouse::Centre(window); }
 
     // Press at `down`, move to `up`, release; returns the events the gesture
     // caused (the sentinel's own event is not among them).
     std::vector<Emitted> Gesture(const wxPoint& down, const wxPoint& up)
     {
         events_.clear();
-        sim_.MouseMove(down);
-        testsupport::Pump(30ms);
-        sim_.MouseDown();
-        testsupport::Pump(30ms);
-        sim_.MouseMove(up);
-        testsupport::Pump(30ms);
-        sim_.MouseUp();
-        testsupport::Pump(30ms);
-        sim_.MouseMove(Centre(sentinel_));
-        testsupport::Pump(30ms);
-        sim_.MouseClick();
+        mouse_.Drag(down, up);
+        mouse_.Click(Centre(sentinel_));
         const bool seen = testsupport::PumpUntil(
             [&] { return !events_.empty() && events_.back().id == kSentinelId; }, 5s);
         EXPECT_TRUE(seen) << "the sentinel click never arrived";
@@ -111,7 +93,7 @@ protected:
     std::unique_ptr<skintest::TestFrame> frame_;
     wxPanel* panel_ = nullptr;
     wxSkinCheckBox* sentinel_ = nullptr;
-    wxUIActionSimulator sim_;
+    testsupport::Mouse mouse_;
     std::vector<Emitted> events_;
 };
 
@@ -309,7 +291,7 @@ TEST_F(SkinButtonsTest, CreatedByClassNameWithoutAWindow)
 // picture fills the pressed slot of the check box and the radio button.
 TEST_F(SkinButtonsTest, DefaultLooksFollowTheKind)
 {
-    skintest::TempFolder folder("buttons");
+    testsupport::TempFolder folder("buttons");
     folder.Write("skin/skin.xml", R"(<skin>
       <Buttons><default normal="b.png" pressed="bp.png"/></Buttons>
       <Checkboxes><default normal="c.png" checked="cc.png"/></Checkboxes>
@@ -408,11 +390,11 @@ TEST_F(SkinButtonsTest, PressShowsThePressedPictureUntilRelease)
             },
             5s);
     };
-    sim_.MouseMove(Centre(button));
+    mouse_.MoveTo(Centre(button));
     EXPECT_TRUE(shows(kRed)) << "before the press";
-    sim_.MouseDown();
+    mouse_.Down();
     EXPECT_TRUE(shows(kBlue)) << "while pressed";
-    sim_.MouseUp();
+    mouse_.Up();
     EXPECT_TRUE(shows(kRed)) << "after the release";
 }
 

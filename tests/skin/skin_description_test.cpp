@@ -13,7 +13,7 @@
 #include <wx/mstream.h>
 
 #include "skin/skin_description.h"
-#include "skin/skin_test_files.h"
+#include "support/temp_files.h"
 
 namespace {
 

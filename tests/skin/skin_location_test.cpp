@@ -9,7 +9,7 @@
 #include <wx/filesys.h>
 
 #include "skin/skin_description.h"
-#include "skin/skin_test_files.h"
+#include "support/temp_files.h"
 
 namespace {
 
@@ -71,11 +71,11 @@ class SkinLocationTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SkinLocationTest, FolderAndArchiveLoadTheSame)
 {
-    skintest::TempFolder folder(GetParam());
+    testsupport::TempFolder folder(GetParam());
     ASSERT_FALSE(folder.Path().empty());
     folder.Write("skin/skin_main.xml", kDescription);
     folder.Write("skin/main/play.png", "picture bytes");
-    ASSERT_TRUE(skintest::WriteZip(folder.File("blue.zip"),
+    ASSERT_TRUE(testsupport::WriteZip(folder.File("blue.zip"),
                                    {{"skin.xml", kDescription}, {"main/play.png", "picture bytes"}}));
 
     wxSkinDescription fromFolder;
@@ -98,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(FolderNames, SkinLocationTest, ::testing::Values("plain
 
 TEST(SkinLocation, ALocationInFileSystemSyntaxIsUsedAsItIs)
 {
-    skintest::TempFolder folder;
-    ASSERT_TRUE(skintest::WriteZip(folder.File("blue.zip"), {{"skin.xml", kDescription}}));
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(testsupport::WriteZip(folder.File("blue.zip"), {{"skin.xml", kDescription}}));
     const wxString url = wxFileSystem::FileNameToURL(wxFileName(wxString::FromUTF8(folder.File("blue.zip"))));
     wxSkinDescription d;
     ASSERT_TRUE(skin::LoadSkinDescription(d, url));
@@ -109,8 +109,8 @@ TEST(SkinLocation, ALocationInFileSystemSyntaxIsUsedAsItIs)
 
 TEST(SkinLocation, AnArchiveWithoutSkinXmlIsNotASkin)
 {
-    skintest::TempFolder folder;
-    ASSERT_TRUE(skintest::WriteZip(folder.File("other.zip"), {{"readme.txt", "hello"}}));
+    testsupport::TempFolder folder;
+    ASSERT_TRUE(testsupport::WriteZip(folder.File("other.zip"), {{"readme.txt", "hello"}}));
     wxSkinDescription d;
     // The archive itself is then read as the description, which is not XML.
     EXPECT_FALSE(skin::LoadSkinDescription(d, wxString::FromUTF8(folder.File("other.zip"))));
@@ -129,8 +129,8 @@ TEST(SkinLocation, AMissingDescriptionStillSetsTheBasePrefix)
 
 TEST(SkinLocation, TheLastDescriptionGivesHeaderAndPrefixWhileDefinitionsAccumulate)
 {
-    skintest::TempFolder first("first");
-    skintest::TempFolder second("second");
+    testsupport::TempFolder first("first");
+    testsupport::TempFolder second("second");
     first.Write("a.xml", R"(<skin name="A"><Buttons><btn_a normal="a.png"/></Buttons></skin>)");
     second.Write("b.xml", R"(<skin name="B"><Buttons><btn_b normal="b.png"/></Buttons></skin>)");
     wxSkinDescription d;

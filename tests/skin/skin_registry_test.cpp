@@ -11,7 +11,7 @@
 #include <wx/settings.h>
 
 #include "skin/skin_registry.h"
-#include "skin/skin_test_files.h"
+#include "support/temp_files.h"
 #include "skin/skin_test_windows.h"
 #include "support/gui_test.h"
 
@@ -27,11 +27,11 @@ const wxColour kMagenta(255, 0, 255);
 
 std::string PngBytes(const wxImage& image)
 {
-    skintest::TempFolder folder("png");
+    testsupport::TempFolder folder("png");
     const std::string path = folder.File("p.png");
     if (!skintest::WritePng(image, path))
         return {};
-    return skintest::ReadFile(path);
+    return testsupport::ReadFile(path);
 }
 
 // 4 x 2: the left column magenta, the rest red.
@@ -67,7 +67,7 @@ protected:
     wxString Location(const std::string& relative) const { return wxString::FromUTF8(folder_.File(relative)); }
 
     skintest::LogCapture log_;
-    skintest::TempFolder folder_{"registry"};
+    testsupport::TempFolder folder_{"registry"};
 };
 
 TEST_F(SkinRegistryTest, PicturesGetMasksOnlyWhenAsked)
@@ -125,7 +125,7 @@ TEST_F(SkinRegistryTest, AnArchiveSkinLoadsPicturesLikeItsFolderTwin)
 {
     const std::string description =
         R"(<skin><Buttons><default normal="main/big.png" over="main/magenta.png"/></Buttons></skin>)";
-    ASSERT_TRUE(skintest::WriteZip(folder_.File("blue.zip"),
+    ASSERT_TRUE(testsupport::WriteZip(folder_.File("blue.zip"),
                                    {{"skin.xml", description},
                                     {"main/big.png", PngBytes(Solid(20, 10, kRed))},
                                     {"main/magenta.png", PngBytes(WithMagenta())}}));

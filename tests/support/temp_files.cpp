@@ -1,4 +1,4 @@
-#include "skin/skin_test_files.h"
+#include "support/temp_files.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -9,7 +9,7 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
-namespace skintest {
+namespace testsupport {
 
 TempFolder::TempFolder(const std::string& nameHint)
 {
@@ -56,4 +56,4 @@ bool WriteZip(const std::string& path, const std::vector<std::pair<std::string, 
     return zip.Close() && file.Close();
 }
 
-}  // namespace skintest
+}  // namespace testsupport

@@ -1,6 +1,6 @@
 #pragma once
-// Skins made by the tests themselves: a temporary folder, description text,
-// pictures written with the toolkit, and a zip twin of a folder.
+// Files made by the tests themselves: a temporary folder, text written into
+// it, and zip archives (skins may live in one).
 
 #include <string>
 #include <utility>
@@ -8,7 +8,7 @@
 
 #include <wx/string.h>
 
-namespace skintest {
+namespace testsupport {
 
 // A fresh folder below /tmp, removed with everything in it at the end of
 // the scope. `nameHint` becomes part of the folder name (it may hold "#").
@@ -35,4 +35,4 @@ std::string ReadFile(const std::string& path);
 // Writes a zip archive whose members are the given (name, content) pairs.
 bool WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members);
 
-}  // namespace skintest
+}  // namespace testsupport

@@ -223,11 +223,10 @@ wxString DefaultLookKey(int32_t kind)
     return key;
 }
 
-wxString ToLocation(const wxString& location)
+namespace {
+
+wxString NativeToURL(wxFileName name)
 {
-    if (!wxFileName::FileExists(location))
-        return location;
-    wxFileName name(location);
     name.MakeAbsolute();
     // The file system takes the last ":" of a location as the end of its
     // protocol, so a ":" in a folder name must be escaped too.
@@ -235,6 +234,25 @@ wxString ToLocation(const wxString& location)
     wxString path = url.Mid(5);
     path.Replace(":", "%3A");
     return url.Left(5) + path;
+}
+
+}  // namespace
+
+wxString ToLocation(const wxString& location)
+{
+    if (!wxFileName::FileExists(location))
+        return location;
+    return NativeToURL(wxFileName(location));
+}
+
+wxString FolderLocation(const wxString& folder)
+{
+    if (folder.empty() || !wxFileName::DirExists(folder))
+        return folder;
+    wxString url = NativeToURL(wxFileName::DirName(folder));
+    if (!url.EndsWith("/"))
+        url += "/";
+    return url;
 }
 
 bool ReadSkinDocument(wxSkinDescription& into, wxInputStream& stream)

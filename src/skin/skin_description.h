@@ -109,7 +109,7 @@ namespace skin {
 
 // Kind codes of skinned controls and their names ("BUTTON", ...); nullptr for
 // a code that has none.
-enum : int32_t { kButton = 0, kCheckBox = 1, kRadioButton = 2, kGauge = 3, kSlider = 4, kPanel = 6 };
+enum : int32_t { kButton = 0, kCheckBox = 1, kRadioButton = 2, kGauge = 3, kSlider = 4, kPanel = 6, kStaticText = 7 };
 const char* KindName(int32_t kind);
 
 // The key of a kind's default look: "default" followed by the kind name.
@@ -132,6 +132,10 @@ private:
 // file becomes a "file:" URL (so "#", "%" and ":" in its folders are not taken
 // as location syntax); anything else is already a location.
 wxString ToLocation(const wxString& location);
+
+// The same for an existing native folder that locations are appended to
+// (ending in "/"); anything else is returned as it is.
+wxString FolderLocation(const wxString& folder);
 
 // Adds the description at `location` (archive form "<archive>#zip:skin.xml"
 // first, then the location as the description file) to `into`. Sets the base

@@ -4,10 +4,10 @@
 
 #include <wx/filesys.h>
 #include <wx/fs_zip.h>
-#include <wx/mstream.h>
 #include <wx/settings.h>
 #include <wx/window.h>
 
+#include "skin/skin_picture.h"
 #include "skin/skin_window.h"
 
 wxSkinRegistry* wxSkinRegistry::ms_instance = nullptr;
@@ -81,27 +81,9 @@ wxColour wxSkinRegistry::GetTransparencyColour() const
 
 wxImage wxSkinRegistry::LoadPicture(const wxString& location) const
 {
-    wxFileSystem fs;
-    std::unique_ptr<wxFSFile> file(fs.OpenFile(location));
-    if (!file || !file->GetStream())
-        return wxImage();
-    // Format detection seeks, and archive members do not; decode from a copy
-    // in memory.
-    wxMemoryOutputStream copy;
-    copy.Write(*file->GetStream());
-    file.reset();
-    wxMemoryInputStream input(copy);
-    wxImage image;
-    if (!image.LoadFile(input, wxBITMAP_TYPE_ANY) || !image.IsOk())
-        return wxImage();
-    if (m_maskPictures) {
-        if (image.HasAlpha()) {
-            image.ConvertAlphaToMask(128);
-        } else {
-            const wxColour colour = GetTransparencyColour();
-            image.SetMaskColour(colour.Red(), colour.Green(), colour.Blue());
-        }
-    }
+    wxImage image = skin::DecodePicture(location);
+    if (m_maskPictures)
+        skin::MaskPicture(image, GetTransparencyColour());
     return image.IsOk() ? image : wxImage();
 }
 

@@ -18,21 +18,13 @@
 using namespace std::chrono_literals;
 using skintest::ColourText;
 using skintest::Solid;
+using testsupport::PngBytes;
 using skintest::TestSkinWindow;
 
 namespace {
 
 const wxColour kRed(255, 0, 0);
 const wxColour kMagenta(255, 0, 255);
-
-std::string PngBytes(const wxImage& image)
-{
-    testsupport::TempFolder folder("png");
-    const std::string path = folder.File("p.png");
-    if (!skintest::WritePng(image, path))
-        return {};
-    return testsupport::ReadFile(path);
-}
 
 // 4 x 2: the left column magenta, the rest red.
 wxImage WithMagenta()

@@ -18,6 +18,7 @@ using namespace std::chrono_literals;
 using skintest::ColourText;
 using skintest::Grab;
 using skintest::Solid;
+using testsupport::PngBytes;
 
 namespace {
 
@@ -26,15 +27,6 @@ const wxColour kBlue(0, 0, 255);
 const wxColour kWhite(255, 255, 255);
 const wxColour kYellow(255, 255, 0);
 const wxColour kMagenta(255, 0, 255);
-
-std::string PngBytes(const wxImage& image)
-{
-    testsupport::TempFolder folder("png");
-    const std::string path = folder.File("p.png");
-    if (!skintest::WritePng(image, path))
-        return {};
-    return testsupport::ReadFile(path);
-}
 
 // 3 x 1 without alpha: red, white, blue.
 wxImage RedWhiteBlue()

@@ -6,6 +6,7 @@
 #include <X11/extensions/shape.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <wx/mstream.h>
 #include <wx/sizer.h>
 
 #include "support/gui_test.h"
@@ -60,6 +61,16 @@ wxImage Solid(int w, int h, const wxColour& colour, int alpha)
 bool WritePng(const wxImage& image, const std::string& path)
 {
     return image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+}
+
+std::string PngBytes(const wxImage& image)
+{
+    wxMemoryOutputStream out;
+    if (!image.SaveFile(out, wxBITMAP_TYPE_PNG))
+        return {};
+    std::string bytes(out.GetSize(), '\0');
+    out.CopyTo(bytes.data(), bytes.size());
+    return bytes;
 }
 
 wxImage Grab(wxWindow* window)

@@ -38,6 +38,8 @@ wxImage Solid(int w, int h, const wxColour& colour, int alpha = -1);
 
 // Writes a PNG (with an alpha channel when the image has one).
 bool WritePng(const wxImage& image, const std::string& path);
+// The same PNG as bytes (for zip members and TempFolder::Write).
+std::string PngBytes(const wxImage& image);
 
 // What the screen shows over the window's rectangle.
 wxImage Grab(wxWindow* window);

@@ -6,6 +6,8 @@
 #include "app/main_frame.h"
 #include "app/startup.h"
 #include "platform/platform_gui.h"
+#include "skin/skin_registry.h"
+#include "skin/skin_tool.h"
 
 bool _OrvanaApp::Initialize(int& argc, wxChar** argv)
 {
@@ -22,6 +24,9 @@ bool _OrvanaApp::OnInit()
     // 2. The program folder holds the skin folder.
     const std::string argv0 = argc > 0 ? std::string(wxString(argv[0]).fn_str()) : std::string();
     programFolder_ = ProgramFolder(argv0.c_str());
+
+    // 3. Skin pictures are named from the program folder ("/skin/...").
+    wxSkinTool::SetImagePrefix(wxString::FromUTF8(programFolder_));
 
     // 4. The player window.
     playerWindow_ = new wxMainFrame(nullptr, wxID_ANY, "Orvana", wxDefaultPosition, wxSize(720, 603));
@@ -53,6 +58,8 @@ bool _OrvanaApp::OnInit()
 
 int _OrvanaApp::OnExit()
 {
+    wxSkinRegistry::Get();
+    wxSkinRegistry::Destroy();
     return wxApp::OnExit();
 }
 

@@ -250,9 +250,11 @@ wxString FolderLocation(const wxString& folder)
     if (folder.empty() || !wxFileName::DirExists(folder))
         return folder;
     wxString url = NativeToURL(wxFileName::DirName(folder));
-    if (!url.EndsWith("/"))
-        url += "/";
-    return url;
+    // Keep the caller's convention: the paths appended may begin with "/".
+    const bool slash = folder.EndsWith("/");
+    while (url.EndsWith("/") && url.length() > 5)
+        url.RemoveLast();
+    return slash ? url + "/" : url;
 }
 
 bool ReadSkinDocument(wxSkinDescription& into, wxInputStream& stream)

@@ -134,7 +134,7 @@ private:
 wxString ToLocation(const wxString& location);
 
 // The same for an existing native folder that locations are appended to
-// (ending in "/"); anything else is returned as it is.
+// (ending in "/" when the folder does); anything else is returned as it is.
 wxString FolderLocation(const wxString& folder);
 
 // Adds the description at `location` (archive form "<archive>#zip:skin.xml"

@@ -61,7 +61,8 @@ protected:
         folder_.Write("app/skin/alpha.png", PngBytes(AlphaSteps()));
         folder_.Write("app/skin/broken.png", "not a picture");
         testsupport::WriteZip(folder_.File("app/skin.zip"), {{"pics/rwb.png", PngBytes(RedWhiteBlue())}});
-        wxSkinTool::SetImagePrefix(wxString::FromUTF8(folder_.File("app/")));
+        // As the program sets it: its folder, without a final "/".
+        wxSkinTool::SetImagePrefix(wxString::FromUTF8(folder_.File("app")));
     }
     void TearDown() override
     {
@@ -77,34 +78,34 @@ protected:
 
 TEST_F(SkinToolTest, WhiteIsTheMaskOfPicturesWithoutAlpha)
 {
-    const wxImage masked = wxSkinTool::LoadSkinImage("skin/rwb.png");
+    const wxImage masked = wxSkinTool::LoadSkinImage("/skin/rwb.png");
     ASSERT_TRUE(masked.IsOk());
     EXPECT_FALSE(Transparent(masked, 0, 0));
     EXPECT_TRUE(Transparent(masked, 1, 0));
     EXPECT_FALSE(Transparent(masked, 2, 0));
 
-    const wxImage plain = wxSkinTool::LoadSkinImagePlain("skin/rwb.png");
+    const wxImage plain = wxSkinTool::LoadSkinImagePlain("/skin/rwb.png");
     ASSERT_TRUE(plain.IsOk());
     EXPECT_FALSE(plain.HasMask());
     EXPECT_FALSE(Transparent(plain, 1, 0));
 
     // The setter changes which colour is cut out.
     wxSkinTool::SetDefaultMaskColour(255, 0, 0);
-    const wxImage redMasked = wxSkinTool::LoadSkinImage("skin/rwb.png");
+    const wxImage redMasked = wxSkinTool::LoadSkinImage("/skin/rwb.png");
     EXPECT_TRUE(Transparent(redMasked, 0, 0));
     EXPECT_FALSE(Transparent(redMasked, 1, 0));
 }
 
 TEST_F(SkinToolTest, AlphaBelowHalfIsCutOutAndTheRestIsOpaque)
 {
-    const wxImage image = wxSkinTool::LoadSkinImage("skin/alpha.png");
+    const wxImage image = wxSkinTool::LoadSkinImage("/skin/alpha.png");
     ASSERT_TRUE(image.IsOk());
     EXPECT_FALSE(image.HasAlpha()) << "no partial transparency is left";
     const bool expected[] = {true, true, false, false};
     for (int x = 0; x < 4; ++x)
         EXPECT_EQ(Transparent(image, x, 0), expected[x]) << "pixel " << x;
 
-    const wxImage plain = wxSkinTool::LoadSkinImagePlain("skin/alpha.png");
+    const wxImage plain = wxSkinTool::LoadSkinImagePlain("/skin/alpha.png");
     ASSERT_TRUE(plain.IsOk());
     EXPECT_TRUE(plain.HasAlpha());
     EXPECT_EQ(plain.GetAlpha(1, 0), 127);
@@ -118,10 +119,10 @@ TEST_F(SkinToolTest, WhereThePicturesComeFrom)
         wxImage image;
         bool ok;
     } rows[] = {
-        {"inside a zip archive", wxSkinTool::LoadSkinImage("skin.zip#zip:pics/rwb.png"), true},
-        {"missing file", wxSkinTool::LoadSkinImage("skin/missing.png"), false},
-        {"not a picture", wxSkinTool::LoadSkinImage("skin/broken.png"), false},
-        {"plain: not a picture", wxSkinTool::LoadSkinImagePlain("skin/broken.png"), false},
+        {"inside a zip archive", wxSkinTool::LoadSkinImage("/skin.zip#zip:pics/rwb.png"), true},
+        {"missing file", wxSkinTool::LoadSkinImage("/skin/missing.png"), false},
+        {"not a picture", wxSkinTool::LoadSkinImage("/skin/broken.png"), false},
+        {"plain: not a picture", wxSkinTool::LoadSkinImagePlain("/skin/broken.png"), false},
         {"image file: absolute path, no prefix", wxSkinTool::LoadImageFile(wxString::FromUTF8(absolute)), true},
         {"image file: relative to the prefix is not used", wxSkinTool::LoadImageFile("skin/rwb.png"), false},
         {"image file: not a picture", wxSkinTool::LoadImageFile(wxString::FromUTF8(folder_.File("app/skin/broken.png"))),

@@ -269,6 +269,36 @@ TEST_F(SkinSlidersTest, ThumbIsHotWhileDragged)
     EXPECT_EQ(Distinct(Collect()), "[30]");
 }
 
+// Over a slider the skinned frames show no resize cursor; the horizontal
+// slider also takes the keyboard focus when entered.
+TEST_F(SkinSlidersTest, EnteringClearsTheResizeCursorFlag)
+{
+    auto* slider = new wxSkinSlider(panel_, 421, 100, wxPoint(60, 20), wxSize(200, 10), wxNO_BORDER);
+    auto* vslider = new wxSkinVSlider(panel_, 420, 100, wxPoint(300, 20), wxSize(10, 200), wxNO_BORDER);
+    SkinSlider(slider);
+    SkinSlider(vslider);
+    Settle();
+    const struct {
+        const char* row;
+        wxWindow* slider;
+        wxPoint track;
+        bool takesFocus;
+    } rows[] = {
+        {"horizontal", slider, Mouse::At(slider, 150, 5), true},
+        {"vertical", vslider, Mouse::At(vslider, 5, 150), false},
+    };
+    for (const auto& row : rows) {
+        mouse_.MoveTo(Mouse::At(panel_, 150, 200));
+        sentinel_->SetFocus();
+        ASSERT_TRUE(testsupport::PumpUntil([] { return wxSkinWindow::IsResizeCursorAllowed(); }, 5s)) << row.row;
+        mouse_.MoveTo(row.track);
+        EXPECT_TRUE(testsupport::PumpUntil([] { return !wxSkinWindow::IsResizeCursorAllowed(); }, 5s)) << row.row;
+        EXPECT_EQ(wxWindow::FindFocus() == row.slider, row.takesFocus) << row.row;
+        mouse_.MoveTo(Mouse::At(panel_, 150, 200));
+        EXPECT_TRUE(testsupport::PumpUntil([] { return wxSkinWindow::IsResizeCursorAllowed(); }, 5s)) << row.row;
+    }
+}
+
 // The horizontal slider moves under the program's hand at any time; the
 // vertical one not while it holds the capture. Neither reports it.
 TEST_F(SkinSlidersTest, SetValueAndTheCapture)

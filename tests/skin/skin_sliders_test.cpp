@@ -391,6 +391,23 @@ TEST_F(SkinSlidersTest, VerticalSliderArmsOnEntryAndSetsOnEveryRelease)
     // A release outside the slider sets the value too, clamped.
     EXPECT_EQ(Payloads(Gesture(at(30), at(260))), "[100]");
     EXPECT_TRUE(ThumbShownAt(vslider, 190, true));
+
+    // Armed again by leaving and entering, a drag from the thumb goes on
+    // past the top end and sets 0 on the way and at the release.
+    mouse_.MoveTo(Mouse::At(panel_, 150, 200));
+    mouse_.MoveTo(at(195));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return vslider->HasCapture(); }, 5s));
+    EXPECT_EQ(Distinct(Gesture(at(195), at(-60))), "[0]");
+    EXPECT_EQ(vslider->GetValue(), 0);
+    EXPECT_TRUE(ThumbShownAt(vslider, 0, true));
+
+    // And past the bottom end.
+    mouse_.MoveTo(Mouse::At(panel_, 150, 200));
+    mouse_.MoveTo(at(5));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return vslider->HasCapture(); }, 5s));
+    EXPECT_EQ(Distinct(Gesture(at(5), at(280))), "[100]");
+    EXPECT_EQ(vslider->GetValue(), 100);
+    EXPECT_TRUE(ThumbShownAt(vslider, 190, true));
 }
 
 // A capture taken away by another grab returns the slider to rest: not hot,

@@ -254,11 +254,15 @@ void wxSkinVSlider::OnEnter(wxMouseEvent&)
     m_armed = true;
 }
 
-void wxSkinVSlider::OnLeave(wxMouseEvent&)
+void wxSkinVSlider::OnLeave(wxMouseEvent& event)
 {
-    m_thumbHot = false;
-    if (HasCapture())
-        ReleaseMouse();
+    // As for the horizontal slider: a drag goes on past the ends while the
+    // button is down (the window system reports leaving during a capture).
+    if (!event.ButtonIsDown(wxMOUSE_BTN_ANY)) {
+        m_thumbHot = false;
+        if (HasCapture())
+            ReleaseMouse();
+    }
     Refresh(true, nullptr);
     SetResizeCursorAllowed(true);
 }

@@ -335,19 +335,21 @@ private:
         return true;
     }
 
-    std::unique_ptr<wxGbSizerItem> ParseSizer(wxGbBaseItem* parent)
+    // `ownFlags`: whether flags after the closing brace belong to the sizer;
+    // after a panel's sizer they are the panel's.
+    std::unique_ptr<wxGbSizerItem> ParseSizer(wxGbBaseItem* parent, bool ownFlags = true)
     {
         if (m_depth >= layout::kMaxSizerDepth) {
             Error("Unable to parse sizer item");
             return nullptr;
         }
         ++m_depth;
-        auto sizer = ParseSizerAtDepth(parent);
+        auto sizer = ParseSizerAtDepth(parent, ownFlags);
         --m_depth;
         return sizer;
     }
 
-    std::unique_ptr<wxGbSizerItem> ParseSizerAtDepth(wxGbBaseItem* parent)
+    std::unique_ptr<wxGbSizerItem> ParseSizerAtDepth(wxGbBaseItem* parent, bool ownFlags)
     {
         auto sizer = std::make_unique<wxGbSizerItem>(parent);
         const wchar_t letter = Upper(m_buf.Peek());
@@ -394,7 +396,7 @@ private:
             return nullptr;
         }
         sizer->flags = sizer->sizerDefaults;
-        if (!ParseFlags(sizer->flags, sizer->label))
+        if (ownFlags && !ParseFlags(sizer->flags, sizer->label))
             return nullptr;
         return sizer;
     }
@@ -457,6 +459,7 @@ private:
         };
         for (const Form form : forms) {
             auto item = std::make_unique<wxGbWindowItem>(&sizer);
+            item->flags = item->windowDefaults;
             MarkGuard mark(m_buf);
             const Match match = (this->*form)(*item);
             if (match == Match::Failed)
@@ -519,7 +522,7 @@ private:
         if (m_buf.Peek() == L'=') {
             m_buf.Advance();
             SkipSpace();
-            item.panelSizer = ParseSizer(&item);
+            item.panelSizer = ParseSizer(&item, false);
             if (!item.panelSizer) {
                 Error("Unable to parse and assign sizer item");
                 return Match::Failed;
@@ -708,6 +711,7 @@ private:
                 return Match::Failed;
             }
             auto page = std::make_unique<wxGbWindowItem>(&item);
+            page->flags = page->windowDefaults;
             MarkGuard mark(m_buf);
             if (ParsePanel(*page) != Match::Yes) {
                 Error("Error while parsing tabsheet item");

@@ -182,7 +182,7 @@ TEST_F(LayoutParseTest, LayoutStringsGiveTheirTrees)
 }
 
 struct FailureCase {
-    const char* layout;
+    std::string layout;
     std::vector<std::string> messages;  // in the order logged
 };
 
@@ -262,11 +262,10 @@ TEST_F(LayoutParseTest, BadLayoutStringsLogTheirErrorsInnermostFirst)
          {"Unknown type of sizer found!", "Unable to parse and assign sizer item", kWindow, kContents, kTop}},
         {"V{ #'abc }", {"Error while parsing text", kWindow, kContents, kTop}},
         {"V{ /* open comment $a }", {"Reached premature EOF (no sizer end found)", kContents, kTop}},
-        {std::string("V{ $a \0 }", 9).c_str(), {"Reached premature EOF (no sizer end found)", kContents, kTop}},
     };
     for (const FailureCase& c : cases) {
         g_log.clear();
-        EXPECT_FALSE(layout::ParseLayout(wxString::FromUTF8(c.layout))) << c.layout;
+        EXPECT_FALSE(layout::ParseLayout(wxString::FromUTF8(c.layout.data(), c.layout.size()))) << c.layout;
         EXPECT_EQ(WithoutPrefix(g_log), c.messages) << c.layout;
     }
 }
@@ -298,6 +297,14 @@ TEST_F(LayoutParseTest, MessagesCarryRowColumnAndOffset)
         "At Row 2, Col 2 (Pos 4) - Error parsing the top sizer",
     };
     EXPECT_EQ(g_log, stock);
+
+    // A NUL inside the text reads as its end.
+    g_log.clear();
+    const wxString withNul(L"V{ $a \0 }", 9);
+    ASSERT_EQ(withNul.length(), 9u);
+    EXPECT_FALSE(layout::ParseLayout(withNul));
+    ASSERT_FALSE(g_log.empty());
+    EXPECT_EQ(g_log.front(), "At Row 1, Col 7 (Pos 6) - Reached premature EOF (no sizer end found)");
 
     // "%" settings: the last message has no position.
     g_log.clear();

@@ -471,7 +471,8 @@ TEST_F(LayoutBuilderTest, SubstitutesLeaveOtherSizersAndMoveIntoCreatedPanels)
 // a layout text may ask for any sign in any sizer (an assert fails the test).
 TEST_F(LayoutBuilderTest, EveryAlignmentInEverySizerKind)
 {
-    const std::string items = "'a'+ 'b'- 'c'/ 'd'> 'e'_ 'f'< 'g'| 'h'^ 'i'+- 'j'+/ <spc>+> <spc>- ";
+    const std::string items =
+        "'a'+ 'b'- 'c'/ 'd'> 'e'_ 'f'< 'g'| 'h'^ 'i'+- 'j'+/ <spc>+> <spc>- ( )+ (*)/ [ ]> [x]_ <hdiv>+ <vdiv>/ ";
     const std::string layoutText = "V{ H{" + items + "} V{" + items + "} G(0,3){" + items + "} F(0,3 c1,1 r0,1){" +
                                    items + "} H'h'{" + items + "} V'v'{" + items + "} H{ V{ 'x' }+ V{ 'y' }/ }- }";
     wxGuiBuilder builder(layoutText);

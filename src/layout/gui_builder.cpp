@@ -1,5 +1,6 @@
 #include "layout/gui_builder.h"
 
+#include <climits>
 #include <unordered_set>
 
 #include <wx/button.h>
@@ -235,7 +236,7 @@ wxSizer* wxGuiBuilder::CreateSizer(wxGbSizerItem& item, wxWindow* parent)
             break;
         }
     }
-    if (item.type == wxGbSizerItem::FLEXGRID) {
+    if (item.type == wxGbSizerItem::FLEXGRID && (item.rows > 0 || item.columns > 0)) {
         auto* flex = static_cast<wxFlexGridSizer*>(sizer);
         // The parse checked the growables against the grid; with children
         // left out the grid may have shrunk, and the toolkit asserts on
@@ -300,7 +301,7 @@ int wxGuiBuilder::NextId(const wxGbWindowItem& item)
     if (m_idCounter == -1)
         return wxID_ANY;  // the toolkit gives a fresh id
     const int id = m_idCounter;
-    if (m_idCounter < wxID_HIGHEST * 1000)
+    if (m_idCounter < INT_MAX)
         ++m_idCounter;
     return id;
 }

@@ -109,9 +109,9 @@ bool wxGbWindowItem::Verify(const wxGbBaseItem* other) const
     if (other) {
         if (!wxGbBaseItem::Verify(other))
             return false;
-        const auto* window = dynamic_cast<const wxGbWindowItem*>(other);
-        if (kind == SUBSTITUTE && window && window->kind == SUBSTITUTE && substitute != 0 &&
-            window->substitute == substitute) {
+        const auto* earlier = dynamic_cast<const wxGbWindowItem*>(other);
+        if (kind == SUBSTITUTE && earlier && earlier->kind == SUBSTITUTE && substitute != 0 &&
+            earlier->substitute == substitute) {
             wxLogError("Substitute element $%i is defined more then once!", substitute);
             return false;
         }

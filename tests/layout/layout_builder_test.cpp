@@ -138,6 +138,21 @@ TEST_F(LayoutBuilderTest, WindowDefaultsGiveExpansionAndProportion)
     EXPECT_EQ(left->GetSize().x + right->GetSize().x, client.x);
     EXPECT_LE(std::abs(left->GetSize().x - right->GetSize().x), 1);
     EXPECT_EQ(left->GetSize().y, client.y);
+
+    // On screen: the two halves of the top window, no border between them.
+    left->SetBackgroundColour(*wxRED);
+    right->SetBackgroundColour(*wxBLUE);
+    ASSERT_TRUE(frame_->Settle());
+    left->Refresh();
+    right->Refresh();
+    top_->Update();
+    testsupport::Pump(100ms);
+    const wxImage shown = testsupport::Grab(top_);
+    const int half = left->GetSize().x;
+    EXPECT_EQ(testsupport::ColourText(shown, 1, 1), "255,0,0");
+    EXPECT_EQ(testsupport::ColourText(shown, half - 1, client.y - 2), "255,0,0");
+    EXPECT_EQ(testsupport::ColourText(shown, half, 1), "0,0,255");
+    EXPECT_EQ(testsupport::ColourText(shown, client.x - 2, client.y - 2), "0,0,255");
 }
 
 TEST_F(LayoutBuilderTest, BorderSidesAndTheLastAlignmentSign)

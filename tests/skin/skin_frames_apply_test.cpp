@@ -168,7 +168,7 @@ TEST_F(SkinFramesApplyTest, FrameDefinitionDressesANinePieceFrame)
 TEST_F(SkinFramesApplyTest, SimpleFrameDefinitionDressesAOnePictureFrame)
 {
     auto* frame = Register<wxSkinSimpleFrame>("Simple", wxPoint(100, 100), true);
-    auto* broken = Register<wxSkinSimpleFrame>("Broken", wxPoint(300, 100), true);
+    auto* broken = Register<wxSkinSimpleFrame>("Broken", wxPoint(300, 100), false);
     broken->SetClientSize(30, 20);
     testsupport::Pump(50ms);
     wxSkinRegistry::Get()->ApplySkins();
@@ -193,7 +193,7 @@ TEST_F(SkinFramesApplyTest, SimpleFrameDefinitionDressesAOnePictureFrame)
 
     // A picture that cannot be loaded keeps the frame's size and outline.
     EXPECT_EQ(broken->GetClientSize(), wxSize(30, 20));
-    EXPECT_TRUE(broken->IsShown());
+    EXPECT_FALSE(broken->IsShown()) << "restoring it does not show it";
 }
 
 // The first table that names a window decides; a frame of the other kind is

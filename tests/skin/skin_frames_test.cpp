@@ -249,6 +249,21 @@ TEST_F(SkinFramesTest, MinimumSizeRefusesASmallerFrame)
     EXPECT_EQ(frame->GetClientSize(), wxSize(41, 41));
 }
 
+// Whatever style the program passes, the frame sets its own sizes.
+TEST_F(SkinFramesTest, AFrameWithoutResizeBorderStillResizes)
+{
+    auto* frame = new HookFrame(wxPoint(100, 100), wxCAPTION);
+    frames_.push_back(frame);
+    frametest::SetPieces(frame, frametest::StandardPieces());
+    frame->SetClientSize(200, 100);
+    frame->Show();
+    ASSERT_TRUE(frametest::Settle(frame));
+    frame->SetClientSize(240, 120);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return frame->GetComposedImage().GetSize() == wxSize(240, 120); }, 3s));
+    EXPECT_EQ(frame->GetClientSize(), wxSize(240, 120));
+    EXPECT_TRUE(frametest::ShowsAt(frame, 230, 110, frametest::kBottomRight));
+}
+
 TEST_F(SkinFramesTest, DraggingTheTitleBarMovesTheFrame)
 {
     HookFrame* frame = MakeFrame(wxPoint(100, 100), 200, 100);
@@ -556,6 +571,12 @@ TEST_F(SkinFramesTest, SimpleFrameShowsItsPictureScaledAndShaped)
     EXPECT_EQ(frame->GetSourceImage().GetSize(), wxSize(60, 40));
     EXPECT_TRUE(testsupport::ShapeSettles(frame, 80, 60, true));
     EXPECT_FALSE(ShapeContains(frame, 100, 60));
+    // A picture without mask gives the whole rectangle back.
+    wxImage plain = Solid(120, 80, frametest::kBody);
+    EXPECT_TRUE(frame->SetShapeFromImage(plain));
+    EXPECT_TRUE(testsupport::ShapeSettles(frame, 100, 60, true));
+    frame->ScaleTo(120, 80);
+    EXPECT_TRUE(testsupport::ShapeSettles(frame, 100, 60, false));
 
     // The layout content sits in the client area of the picture.
     frame->SetClientArea(wxRect(10, 15, 70, 40));

@@ -121,7 +121,9 @@ bool ApplySimpleFrameDef(wxSkinRegistry& registry, wxWindow* window, const wxSki
         frame->UpdateBorders();
         ApplyLayoutReference(registry, *frame, def.guibuilder);
     }
-    frame->Restore();
+    // Restoring a hidden frame would show it (GTK deiconifies by mapping).
+    if (frame->IsShown())
+        frame->Restore();
     return true;
 }
 

@@ -46,7 +46,9 @@ wxSkinFrameBase::~wxSkinFrameBase() = default;
 bool wxSkinFrameBase::Create(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                              const wxSize& size, long style, const wxString& name)
 {
-    style = (style & ~wxBORDER_MASK) | wxBORDER_NONE | wxFRAME_SHAPED;
+    // Resizable for the window system whatever the caller asks: the frame
+    // sets its own size from its pictures and its resize drags.
+    style = (style & ~wxBORDER_MASK) | wxBORDER_NONE | wxRESIZE_BORDER | wxFRAME_SHAPED;
     if (!wxFrame::Create(parent, id, title, pos, size, style, name))
         return false;
     // Only a sizer is laid out: a frame whose sole child is a title-bar

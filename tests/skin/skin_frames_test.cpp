@@ -136,8 +136,11 @@ TEST_F(SkinFramesTest, MissingPiecesKeepTheLastPicture)
     frametest::SetPieces(frame, pieces);
     EXPECT_FALSE(frame->Compose(200, 100));
     EXPECT_EQ(frame->GetComposedImage().GetSize(), wxSize(1, 1));
-    EXPECT_FALSE(frame->SetClientSizer(new wxBoxSizer(wxVERTICAL)));
-    EXPECT_EQ(frame->GetSizer(), nullptr);
+    {
+        wxBoxSizer refused(wxVERTICAL);  // refused: still ours
+        EXPECT_FALSE(frame->SetClientSizer(&refused));
+        EXPECT_EQ(frame->GetSizer(), nullptr);
+    }
     // The body is not a border piece: without it the middle is a hole.
     pieces = frametest::StandardPieces();
     pieces.body = wxImage();
@@ -523,7 +526,10 @@ TEST_F(SkinFramesTest, CaptureLostEndsTheDrag)
 TEST_F(SkinFramesTest, ClientAndBottomSizersSitBetweenTheBorders)
 {
     HookFrame* frame = MakeFrame(wxPoint(100, 100), 200, 100);
-    EXPECT_FALSE(frame->SetBottomSizer(new wxBoxSizer(wxHORIZONTAL))) << "no sizer yet";
+    {
+        wxBoxSizer refused(wxHORIZONTAL);  // refused: still ours
+        EXPECT_FALSE(frame->SetBottomSizer(&refused)) << "no sizer yet";
+    }
 
     auto* content = new wxPanel(frame, wxID_ANY);
     auto* inner = new wxBoxSizer(wxVERTICAL);

@@ -46,7 +46,8 @@ public:
 
     bool SetClientSizer(wxSizer* sizer) override;
     // Replaces the bottom border spacer by `sizer` (at least the bottom
-    // piece's height); false when the frame has no sizer.
+    // piece's height) and takes it over; false when the frame has no sizer
+    // (the caller keeps `sizer`).
     bool SetBottomSizer(wxSizer* sizer);
     void UpdateBorders() override;
 

@@ -38,8 +38,9 @@ public:
     virtual void OnMinimizeBox();
     virtual void OnMaximizeChanged(bool maximized);
 
-    // Wraps `sizer` between the frame's border spacers and lays out; false
-    // (and nothing changes) when the frame lacks what it needs for that.
+    // Wraps `sizer` between the frame's border spacers, takes it over and
+    // lays out; false (nothing changes, the caller keeps `sizer`) when the
+    // frame lacks what it needs for that.
     virtual bool SetClientSizer(wxSizer* sizer);
     virtual void UpdateBorders();
 

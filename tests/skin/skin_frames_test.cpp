@@ -405,8 +405,8 @@ TEST_F(SkinFramesTest, TitleBarButtons)
     EXPECT_FALSE(frame->GetMinimizeBox()->GetOverImage().IsOk());
     testsupport::Pump(100ms);
 
-    // No window manager here: maximizing changes nothing, and the hook is
-    // told the state that really holds.
+    // No window manager here, so maximizing changes nothing: the hook is told
+    // the state asked for, every time.
     const struct {
         const char* row;
         wxSkinButton* box;
@@ -414,7 +414,7 @@ TEST_F(SkinFramesTest, TitleBarButtons)
     } rows[] = {
         {"close", frame->GetCloseBox(), {"close"}},
         {"minimize", frame->GetMinimizeBox(), {"minimize"}},
-        {"maximize", frame->GetMaximizeBox(), {"resized", frame->IsMaximized() ? "maximized" : "not maximized"}},
+        {"maximize", frame->GetMaximizeBox(), {"resized", "maximized"}},
     };
     for (const auto& row : rows) {
         frame->calls.clear();

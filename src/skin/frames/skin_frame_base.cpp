@@ -6,6 +6,7 @@
 #include <wx/region.h>
 #include <wx/utils.h>
 
+#include "platform/platform_gui.h"
 #include "skin/controls/skin_buttons.h"
 #include "skin/frames/frame_geometry.h"
 #include "skin/frames/skin_frame_apply.h"
@@ -51,6 +52,7 @@ bool wxSkinFrameBase::Create(wxWindow* parent, wxWindowID id, const wxString& ti
     style = (style & ~wxBORDER_MASK) | wxBORDER_NONE | wxRESIZE_BORDER | wxFRAME_SHAPED;
     if (!wxFrame::Create(parent, id, title, pos, size, style, name))
         return false;
+    platform::AllowWindowManagerActions(this);
     // Only a sizer is laid out: a frame whose sole child is a title-bar
     // button must not have it stretched over the whole frame.
     SetAutoLayout(true);
@@ -199,7 +201,10 @@ void wxSkinFrameBase::OnLeftDown(wxMouseEvent& event)
     if (m_movable || m_titleBar.Contains(pointer)) {
         if (!HasCapture())
             CaptureMouse();
-        m_dragOffset = ClientToScreen(pointer) - GetPosition();
+        // The frame is undecorated, so its client area starts at its outer
+        // corner. Asked of the window system: under a window manager the
+        // toolkit's own record of a frame's position can be stale.
+        m_dragOffset = ClientToScreen(pointer) - ClientToScreen(wxPoint(0, 0));
     }
     if (m_resizable) {
         const wxSize client = GetClientSize();
@@ -294,7 +299,10 @@ void wxSkinFrameBase::OnMinimizeCommand(wxCommandEvent&)
 
 void wxSkinFrameBase::OnMaximizeCommand(wxCommandEvent&)
 {
-    Maximize(!IsMaximized());
+    // The window manager changes the state later, so the hook is told the
+    // state asked for; the toolkit's would still be the old one.
+    const bool maximize = !IsMaximized();
+    Maximize(maximize);
     OnFrameResized();
-    OnMaximizeChanged(IsMaximized());
+    OnMaximizeChanged(maximize);
 }

@@ -436,6 +436,18 @@ TEST_F(SkinFramesTest, TitleBarButtons)
     EXPECT_EQ(frame->FindWindow(5205), nullptr);
 }
 
+// The toolkit stretches the sole child of a frame without sizer over the
+// frame; a lone title-bar button must keep its picture's size.
+TEST_F(SkinFramesTest, ALoneTitleBarButtonIsNotStretched)
+{
+    HookFrame* frame = MakeFrame(wxPoint(100, 100), 200, 100);
+    frame->SetCloseBox(170, 4, Solid(12, 12, kBlack));
+    frame->SetClientSize(220, 110);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return frame->GetComposedImage().GetWidth() == 220; }, 3s));
+    testsupport::Pump(50ms);
+    EXPECT_EQ(frame->GetCloseBox()->GetRect(), wxRect(170, 4, 12, 12));
+}
+
 TEST_F(SkinFramesTest, DefaultBoxActionsCloseAndMinimize)
 {
     HookFrame* frame = MakeFrame(wxPoint(100, 100), 200, 100);
@@ -544,6 +556,17 @@ TEST_F(SkinFramesTest, ClientAndBottomSizersSitBetweenTheBorders)
     ASSERT_TRUE(frame->SetBottomSizer(bottom));
     EXPECT_EQ(bar->GetRect(), wxRect(0, 80, 200, 20));
     EXPECT_EQ(content->GetRect(), wxRect(10, 20, 170, 60));
+
+    // A frame sizer of another shape takes the bottom sizer at its end.
+    {
+        auto* other = new HookFrame(wxPoint(300, 300));
+        frames_.push_back(other);
+        auto* single = new wxBoxSizer(wxVERTICAL);
+        single->AddSpacer(5);
+        other->SetSizer(single);
+        EXPECT_TRUE(other->SetBottomSizer(new wxBoxSizer(wxHORIZONTAL)));
+        EXPECT_EQ(single->GetItemCount(), 2u);
+    }
 
     // New border pieces take effect through UpdateBorders.
     frametest::Pieces pieces = frametest::StandardPieces();

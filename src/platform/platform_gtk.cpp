@@ -89,6 +89,31 @@ bool SetChildWindowShape(wxWindow* window, const wxRegion& region)
     return true;
 }
 
+namespace {
+
+void AllowActions(GtkWidget* widget, gpointer = nullptr)
+{
+    GdkWindow* gdk = gtk_widget_get_window(widget);
+    if (!gdk)
+        return;
+    gdk_window_set_functions(gdk, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_RESIZE | GDK_FUNC_MINIMIZE |
+                                                             GDK_FUNC_MAXIMIZE | GDK_FUNC_CLOSE));
+}
+
+}  // namespace
+
+void AllowWindowManagerActions(wxWindow* window)
+{
+    GtkWidget* widget = window ? window->GetHandle() : nullptr;
+    if (!widget || !GTK_IS_WINDOW(widget))
+        return;
+    if (gtk_widget_get_realized(widget))
+        AllowActions(widget);
+    // The toolkit sets them again when it handles the realize; ours come
+    // after, on every map (a window manager reads a change at any time).
+    g_signal_connect_after(widget, "map", G_CALLBACK(AllowActions), nullptr);
+}
+
 wxString PicturesFolder()
 {
     return wxStandardPaths::Get().GetUserDir(wxStandardPaths::Dir_Pictures);

@@ -29,6 +29,12 @@ void ShowMessageBox(const wxString& text, const wxString& caption);
 // window has no X11 window of its own to shape.
 bool SetChildWindowShape(wxWindow* window, const wxRegion& region);
 
+// Lets the window manager move, resize, minimize, maximize and close an
+// undecorated top-level window: the toolkit withdraws those permissions
+// together with the decorations, and a window manager then refuses, for
+// example, to maximize it. Takes effect when the window is realized.
+void AllowWindowManagerActions(wxWindow* window);
+
 // The user's pictures folder.
 wxString PicturesFolder();
 

@@ -11,6 +11,8 @@
 #include "skin/skin_window.h"
 
 wxSkinRegistry* wxSkinRegistry::ms_instance = nullptr;
+wxSkinRegistry::SimpleFrameApplier wxSkinRegistry::ms_simpleFrameApplier = nullptr;
+wxSkinRegistry::FrameApplier wxSkinRegistry::ms_frameApplier = nullptr;
 
 wxSkinRegistry* wxSkinRegistry::Get()
 {
@@ -138,20 +140,22 @@ void wxSkinRegistry::ApplySkins()
     }
 }
 
-// FRAMES HOOK: the skinned frames (wxSkinSimpleFrame, wxSkinFrame) are not
-// built yet. When they are, recognise them here with dynamic_cast and apply
-// the definition: pictures, client size, title-bar buttons, title bar,
-// placement, font (MakeFont), borders and the layout reference. Until then
-// no window is of these classes, so every window named by a frame
-// definition is left alone, as a window of the wrong class would be.
-bool wxSkinRegistry::ApplySimpleFrame(wxWindow* /*window*/, const wxSkinSimpleFrameDef& /*def*/)
+void wxSkinRegistry::SetFrameAppliers(SimpleFrameApplier simpleFrame, FrameApplier frame)
 {
-    return false;
+    ms_simpleFrameApplier = simpleFrame;
+    ms_frameApplier = frame;
 }
 
-bool wxSkinRegistry::ApplyFrame(wxWindow* /*window*/, const wxSkinFrameDef& /*def*/)
+// The frames' own code decides whether the window is a frame of the right
+// kind; before any frame exists no window can be one.
+bool wxSkinRegistry::ApplySimpleFrame(wxWindow* window, const wxSkinSimpleFrameDef& def)
 {
-    return false;
+    return ms_simpleFrameApplier && ms_simpleFrameApplier(*this, window, def);
+}
+
+bool wxSkinRegistry::ApplyFrame(wxWindow* window, const wxSkinFrameDef& def)
+{
+    return ms_frameApplier && ms_frameApplier(*this, window, def);
 }
 
 void wxSkinRegistry::ApplyWidget(wxWindow* window, const wxSkinWidgetDef& def)

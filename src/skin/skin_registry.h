@@ -48,6 +48,16 @@ public:
     const wxString& GetBasePrefix() const { return m_description.basePrefix; }
     const wxSkinHeader& GetHeader() const { return m_description.header; }
     wxWindow* FindWindow(const wxString& name) const;
+    // Every registered window by name (the layout step places the ones its
+    // layout text names).
+    const wxSkinTable<wxWindow*>& GetWindows() const { return m_windows; }
+
+    // The frame half of ApplySkins lives with the skinned frames, which
+    // build on this library; they hand it over here. Process-wide: it
+    // outlives Destroy. Without it a frame definition changes nothing.
+    using SimpleFrameApplier = bool (*)(wxSkinRegistry&, wxWindow*, const wxSkinSimpleFrameDef&);
+    using FrameApplier = bool (*)(wxSkinRegistry&, wxWindow*, const wxSkinFrameDef&);
+    static void SetFrameAppliers(SimpleFrameApplier simpleFrame, FrameApplier frame);
 
 private:
     wxSkinRegistry();
@@ -65,4 +75,6 @@ private:
     bool m_maskPictures = true;
 
     static wxSkinRegistry* ms_instance;
+    static SimpleFrameApplier ms_simpleFrameApplier;
+    static FrameApplier ms_frameApplier;
 };

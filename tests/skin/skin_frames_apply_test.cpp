@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/settings.h>
+#include <wx/sizer.h>
 
 #include "skin/controls/skin_buttons.h"
 #include "skin/skin_frame_windows.h"
@@ -78,7 +79,10 @@ protected:
             {"f/close_down.png", Solid(12, 10, kGrey)},
             {"f/simple.png", Simple()},
         };
-        folder_.Write("skin/f/layout.txt", "a layout text");  // makes the folders too
+        // Two registered buttons stacked in the client area, left-aligned
+        // without borders, the second stretched across it below a 4-pixel
+        // border.
+        folder_.Write("skin/f/layout.txt", "V{ %w.0a< $btn_a $btn_b .4t+ }");  // makes the folders too
         for (const auto& p : pictures)
             ASSERT_TRUE(testsupport::WritePng(p.picture, folder_.File(std::string("skin/") + p.file))) << p.file;
         folder_.Write("skin/skin.xml", kSkin);
@@ -194,6 +198,36 @@ TEST_F(SkinFramesApplyTest, SimpleFrameDefinitionDressesAOnePictureFrame)
     // A picture that cannot be loaded keeps the frame's size and outline.
     EXPECT_EQ(broken->GetClientSize(), wxSize(30, 20));
     EXPECT_FALSE(broken->IsShown()) << "restoring it does not show it";
+}
+
+// The layout text a definition names places the registered controls in the
+// frame's client area, between its border spacers.
+TEST_F(SkinFramesApplyTest, LayoutTextPlacesRegisteredControls)
+{
+    auto* frame = Register<wxSkinSimpleFrame>("Simple", wxPoint(100, 100), true);
+    auto* a = new wxSkinButton(frame, 601, "", wxPoint(0, 0), wxSize(20, 10));
+    auto* b = new wxSkinButton(frame, 602, "", wxPoint(0, 0), wxSize(30, 10));
+    ASSERT_TRUE(wxSkinRegistry::Get()->RegisterWindow("btn_a", a));
+    ASSERT_TRUE(wxSkinRegistry::Get()->RegisterWindow("btn_b", b));
+    testsupport::ClearLog();
+    wxSkinRegistry::Get()->ApplySkins();
+    for (const std::string& message : testsupport::LoggedMessages())
+        ADD_FAILURE() << "logged: " << message;
+
+    ASSERT_NE(frame->GetSizer(), nullptr);
+    wxSizerItem* itemA = frame->GetSizer()->GetItem(a, true);
+    wxSizerItem* itemB = frame->GetSizer()->GetItem(b, true);
+    ASSERT_NE(itemA, nullptr) << "btn_a is in the layout";
+    ASSERT_NE(itemB, nullptr) << "btn_b is in the layout";
+    EXPECT_EQ(itemB->GetBorder(), 4);
+    EXPECT_TRUE(itemB->GetFlag() & wxTOP);
+    EXPECT_TRUE(itemB->GetFlag() & wxEXPAND);
+    EXPECT_EQ(a->GetParent(), frame);
+    // Client area (10, 30, 80, 40): a at its top-left corner, b 4 pixels
+    // below a and as wide as the area.
+    EXPECT_EQ(a->GetPosition(), wxPoint(10, 30));
+    EXPECT_EQ(b->GetPosition(), wxPoint(10, 30 + a->GetSize().y + 4));
+    EXPECT_EQ(b->GetSize().x, 80);
 }
 
 // The first table that names a window decides; a frame of the other kind is

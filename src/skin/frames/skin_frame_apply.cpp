@@ -7,6 +7,7 @@
 #include <wx/sstream.h>
 #include <wx/stream.h>
 
+#include "layout/frame_layout.h"
 #include "skin/frames/skin_frame.h"
 #include "skin/frames/skin_simple_frame.h"
 #include "skin/skin_registry.h"
@@ -76,7 +77,9 @@ void ApplyLayoutReference(const wxSkinRegistry& registry, wxSkinFrameBase& frame
     wxString text;
     wxStringOutputStream out(&text, wxConvUTF8);
     out.Write(*file->GetStream());
-    ApplyFrameLayout(&frame, text);
+    // The registered windows the text names are placed, not created.
+    layout::ApplyFrameLayout(&frame, text, registry.GetWindows(),
+                             [&frame](wxSizer* sizer) { return frame.SetClientSizer(sizer); });
 }
 
 wxRect ToRect(const skin::Rect& rect)
@@ -169,13 +172,6 @@ bool ApplyFrameDef(wxSkinRegistry& registry, wxWindow* window, const wxSkinFrame
 void InstallFrameApplier()
 {
     wxSkinRegistry::SetFrameAppliers(&ApplySimpleFrameDef, &ApplyFrameDef);
-}
-
-void ApplyFrameLayout(wxSkinFrameBase* /*frame*/, const wxString& /*layoutText*/)
-{
-    // Wired to the layout-string builder (wxGuiBuilder) by its owner: parse
-    // the text for the frame, place the registered windows it names through
-    // stubs, realize it and give the top sizer to frame->SetClientSizer.
 }
 
 }  // namespace skin

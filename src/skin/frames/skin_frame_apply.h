@@ -21,11 +21,4 @@ bool ApplyFrameDef(wxSkinRegistry& registry, wxWindow* window, const wxSkinFrame
 
 void InstallFrameApplier();
 
-// LAYOUT HOOK: builds the frame's client layout from a layout description
-// text (the text the skin's "guibuilder" reference names) and hands its top
-// sizer to the frame's SetClientSizer; registered windows named by the text
-// are placed, not created. The layout-string builder is not wired in yet:
-// until it is, this does nothing and the frame keeps its client area as is.
-void ApplyFrameLayout(wxSkinFrameBase* frame, const wxString& layoutText);
-
 }  // namespace skin

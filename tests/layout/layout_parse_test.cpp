@@ -7,39 +7,16 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <wx/init.h>
 #include <wx/log.h>
 
 #include "layout/layout_items.h"
 #include "layout/layout_parser.h"
+#include "support/base_toolkit.h"
 
 namespace {
 
-std::vector<std::string> g_log;
-
-class CollectingLog : public wxLog {
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
-    {
-        if (level <= wxLOG_Error)
-            g_log.push_back(msg.utf8_string());
-    }
-};
-
-class ToolkitBase : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(wxInitialize());
-        delete wxLog::SetActiveTarget(new CollectingLog);
-    }
-    void TearDown() override
-    {
-        delete wxLog::SetActiveTarget(nullptr);
-        wxUninitialize();
-    }
-};
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new ToolkitBase);
+std::vector<std::string>& g_log = testsupport::BaseToolkit::Errors();
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new testsupport::BaseToolkit);
 
 std::string Hex(int v)
 {

@@ -8,42 +8,27 @@
 #include <wx/filename.h>
 #include <wx/filesys.h>
 #include <wx/fs_zip.h>
-#include <wx/init.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 
 #include "skin/skin_description.h"
+#include "support/base_toolkit.h"
 #include "support/temp_files.h"
 
 namespace {
 
-std::vector<std::string> g_log;
+std::vector<std::string>& g_log = testsupport::BaseToolkit::Errors();
 
-class CollectingLog : public wxLog {
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
-    {
-        if (level <= wxLOG_Error)
-            g_log.push_back(msg.utf8_string());
-    }
-};
-
-// The virtual file system needs the toolkit's modules; messages are collected.
-class ToolkitBase : public ::testing::Environment {
+// The virtual file system reads skins from zip archives too.
+class ToolkitWithArchives : public testsupport::BaseToolkit {
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(wxInitialize());
+        BaseToolkit::SetUp();
         wxFileSystem::AddHandler(new wxZipFSHandler);
-        delete wxLog::SetActiveTarget(new CollectingLog);
-    }
-    void TearDown() override
-    {
-        delete wxLog::SetActiveTarget(nullptr);
-        wxUninitialize();
     }
 };
-const auto* const g_env = ::testing::AddGlobalTestEnvironment(new ToolkitBase);
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new ToolkitWithArchives);
 
 bool Read(wxSkinDescription& into, const std::string& xml)
 {

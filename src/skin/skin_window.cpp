@@ -4,6 +4,7 @@
 #include <wx/dcmemory.h>
 
 #include "platform/platform_gui.h"
+#include "skin/skin_paint.h"
 #include "skin/skin_registry.h"
 
 namespace {
@@ -116,16 +117,10 @@ void wxSkinWindow::OnEraseBackground(wxEraseEvent&)
 
 void wxSkinWindow::OnPaint(wxPaintEvent&)
 {
-    // Drawn off screen, then copied in one go. Our own 32-bit buffer rather
-    // than wxBufferedPaintDC: on GTK 3, once the window is native (shaping
-    // makes it so), copies of a 24-bit bitmap stop reaching the screen after
-    // the first paint.
-    wxPaintDC screen(this);
-    const wxSize client = GetClientSize();
-    if (client.x < 1 || client.y < 1)
+    skin::BufferedPaint paint(this);
+    if (!paint.IsOk())
         return;
-    wxBitmap buffer(client.x, client.y, 32);
-    wxMemoryDC dc(buffer);
+    wxDC& dc = paint.Dc();
     if (m_scale) {
         const wxSize size = GetSize();
         const wxImage* chosen = nullptr;
@@ -146,8 +141,6 @@ void wxSkinWindow::OnPaint(wxPaintEvent&)
             DrawImage(dc, m_disabled);
     }
     DrawCustom(dc);
-    dc.SelectObject(wxNullBitmap);
-    screen.DrawBitmap(buffer, 0, 0, false);
 }
 
 void wxSkinWindow::OnSize(wxSizeEvent&)

@@ -7,6 +7,7 @@
 
 #include "skin/controls/skin_buttons.h"
 #include "skin/frames/frame_geometry.h"
+#include "skin/skin_paint.h"
 #include "skin/skin_registry.h"
 
 namespace {
@@ -281,15 +282,10 @@ void wxSkinFrame::OnPaint(wxPaintEvent&)
 
 void wxSkinFrame::PaintFrame()
 {
-    // Drawn off screen and copied in one go. A 32-bit buffer of our own:
-    // GTK 3 drops copies of 24-bit buffers into native windows after the
-    // first paint.
-    wxPaintDC screen(this);
-    const wxSize client = GetClientSize();
-    if (client.x < 1 || client.y < 1)
+    skin::BufferedPaint paint(this);
+    if (!paint.IsOk())
         return;
-    wxBitmap buffer(client.x, client.y, 32);
-    wxMemoryDC dc(buffer);
+    wxDC& dc = paint.Dc();
     dc.SetBackground(wxBrush(wxSkinRegistry::Get()->GetTransparencyColour()));
     dc.Clear();
     if (m_composed.IsOk())
@@ -304,6 +300,4 @@ void wxSkinFrame::PaintFrame()
     const skin::Rect bar{m_titleBar.x, m_titleBar.y, m_titleBar.width, m_titleBar.height};
     if (m_showTitle && !title.empty())
         dc.DrawText(title, skin::TitleX(m_titlePlacement, bar, text.x), skin::FrameTitleY(bar, text.y));
-    dc.SelectObject(wxNullBitmap);
-    screen.DrawBitmap(buffer, 0, 0, false);
 }

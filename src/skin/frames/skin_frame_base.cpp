@@ -233,19 +233,22 @@ void wxSkinFrameBase::OnMotion(wxMouseEvent& event)
         const int32_t zone = wxSkinWindow::IsResizeCursorAllowed()
                                  ? skin::ResizeCursorZone(client.x, client.y, pointer.x, pointer.y)
                                  : skin::kResizeNone;
-        switch (zone) {
-        case skin::kResizeCorner:
-            SetCursor(wxCursor(wxCURSOR_SIZENWSE));
-            break;
-        case skin::kResizeRight:
-            SetCursor(wxCursor(wxCURSOR_SIZEWE));
-            break;
-        case skin::kResizeBottom:
-            SetCursor(wxCursor(wxCURSOR_SIZENS));
-            break;
-        default:
-            SetCursor(wxNullCursor);
-            break;
+        if (zone != m_cursorZone) {
+            m_cursorZone = zone;
+            switch (zone) {
+            case skin::kResizeCorner:
+                SetCursor(wxCursor(wxCURSOR_SIZENWSE));
+                break;
+            case skin::kResizeRight:
+                SetCursor(wxCursor(wxCURSOR_SIZEWE));
+                break;
+            case skin::kResizeBottom:
+                SetCursor(wxCursor(wxCURSOR_SIZENS));
+                break;
+            default:
+                SetCursor(wxNullCursor);
+                break;
+            }
         }
     }
     if (!HasCapture() || !event.Dragging() || !event.LeftIsDown())

@@ -80,6 +80,9 @@ public:
 protected:
     bool m_resizable = false;
     int32_t m_resizeMode = 0;
+    // The zone whose cursor the frame shows: the cursor changes only when
+    // the pointer crosses into another zone, not at every motion.
+    int32_t m_cursorZone = 0;
     int32_t m_titlePlacement;
     wxRect m_titleBar;
     wxSkinButton* m_closeBox = nullptr;

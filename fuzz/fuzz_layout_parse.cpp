@@ -8,24 +8,14 @@
 #include <cstdlib>
 #include <vector>
 
-#include <wx/init.h>
-#include <wx/log.h>
-
+#include "fuzz_check.h"
+#include "fuzz_toolkit.h"
 #include "layout/layout_items.h"
 #include "layout/layout_parser.h"
 
+using fuzzing::Check;
+
 namespace {
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-class DroppingLog : public wxLog {
-protected:
-    void DoLogRecord(wxLogLevel, const wxString&, const wxLogRecordInfo&) override {}
-};
 
 void CheckFlags(const wxGbFlags& f)
 {
@@ -85,9 +75,7 @@ void CheckSizer(const wxGbSizerItem& sizer, int depth)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (!wxInitialize())
-        std::abort();
-    delete wxLog::SetActiveTarget(new DroppingLog);
+    fuzzing::StartQuietToolkit();
     return 0;
 }
 

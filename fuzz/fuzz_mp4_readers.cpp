@@ -5,18 +5,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "telemetry/byte_source.h"
 #include "telemetry/mp4_reader.h"
 
-namespace {
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-}  // namespace
+using fuzzing::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -11,18 +11,15 @@
 #include <ctime>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "telemetry/record_time.h"
+
+using fuzzing::Check;
 
 namespace {
 
 constexpr std::size_t kQuerySize = 20;
 constexpr std::size_t kMaxRecords = 32;  // the literal rule is slow by design
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 bool SameDouble(double a, double b)
 {

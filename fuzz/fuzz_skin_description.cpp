@@ -10,33 +10,17 @@
 #include <wx/filesys.h>
 #include <wx/fs_mem.h>
 #include <wx/fs_zip.h>
-#include <wx/init.h>
-#include <wx/log.h>
 #include <wx/mstream.h>
 
+#include "fuzz_check.h"
+#include "fuzz_toolkit.h"
 #include "skin/skin_description.h"
 
-namespace {
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-// Messages are formatted (that runs) and dropped.
-class DroppingLog : public wxLog {
-protected:
-    void DoLogRecord(wxLogLevel, const wxString&, const wxLogRecordInfo&) override {}
-};
-
-}  // namespace
+using fuzzing::Check;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (!wxInitialize())
-        std::abort();
-    delete wxLog::SetActiveTarget(new DroppingLog);
+    fuzzing::StartQuietToolkit();
     wxFileSystem::AddHandler(new wxMemoryFSHandler);
     wxFileSystem::AddHandler(new wxZipFSHandler);
     return 0;

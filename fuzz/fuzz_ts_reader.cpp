@@ -14,16 +14,13 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "fuzz_check.h"
 #include "platform/ts_demuxer_av.h"
 #include "telemetry/ts_reader.h"
 
-namespace {
+using fuzzing::Check;
 
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
+namespace {
 
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t size)
 {

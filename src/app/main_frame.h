@@ -1,65 +1,154 @@
 #pragma once
-// The player window: the video panel libVLC draws into, and the playback
+// The player window: the video panel libVLC draws into, the transport and
+// capture buttons, the sliders and read-outs around it, and the playback
 // logic driven by libVLC's notifications.
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 
-#include <wx/frame.h>
-
 #include "app/player_events.h"
+#include "app/player_rules.h"
 #include "playback/vlc_wrapper.h"
+#include "recordings/file_scanner.h"
+#include "skin/frames/skin_frame.h"
 
-class _OrvanaApp;
+class OrvanaHub;
 
-class wxMainFrame : public wxFrame {
+// Window ids of the player's controls.
+enum : int {
+    ID_CAPTURE = 201,
+    ID_EXPAND = 202,
+    ID_PLAY_PAUSE = 203,
+    ID_STOP = 204,
+    ID_NEXT = 205,
+    ID_PREVIOUS = 206,
+    ID_LIST_OFF = 207,
+    ID_LIST_ON = 208,
+    ID_MAP_OFF = 209,
+    ID_MAP_ON = 210,
+    ID_PLAY_MODE = 211,
+    ID_FASTER = 212,
+    ID_SLOWER = 213,
+    ID_PROGRESS = 401,
+    ID_VOLUME = 402,
+};
+
+// libVLC's player states as the engine reports them.
+enum : int { STATE_PLAYING = 3, STATE_PAUSED = 4, STATE_STOPPED = 5, STATE_ENDED = 6 };
+
+class wxMainFrame : public wxSkinFrame {
 public:
     wxMainFrame();
-    wxMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
+    wxMainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxImage& picture = wxImage(),
                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                long style = wxDEFAULT_FRAME_STYLE, const wxString& name = wxASCII_STR(wxFrameNameStr));
+                long style = wxDEFAULT_FRAME_STYLE, const wxString& name = wxFrameNameStr);
     ~wxMainFrame() override;
 
-    // Binds the engine's notifications and video output; the video panel
-    // must be shown (realized) by now.
-    void Init(_OrvanaApp* app);
+    // Builds the player window, its capture window, video panel and
+    // controls into the hub and registers them with the skin registry.
+    static wxMainFrame* Build(OrvanaHub& hub);
+    // The sizer layout, once, after the skin is applied.
+    void LayOut();
+
+    // Binds the window to the hub once every window exists: volume, the
+    // engine's notifications and video output, the capture folder. The video
+    // panel must be realized (shown) by now.
+    void Init(OrvanaHub* hub);
+
     void OpenRecording(const std::string& path, const std::string& name);
-    void SetFolder(const std::string& folder) { folder_ = folder; }
+    void SetFolder(const std::string& folder);
+    void SetSelectedName(const std::string& name) { selectedName_ = name; }
+    void RememberListOffset();
+    void RememberMapOffset();
+    void SetMapViewSize(int width, int height) { mapViewWidth_ = width; mapViewHeight_ = height; }
+    // Read and written by the recordings list when a row is opened.
+    std::uint64_t& LastListOpenTick() { return lastListOpenTick_; }
+
+    void PlayNextRecording();
+    void PlayPreviousRecording();
+    void UpdateSpeedText();
+    void ShowPlayButton();
+    void ShowPauseButton();
+    void Relayout();
 
     VLCWrapper* GetEngine() { return engine_.get(); }
-    wxWindow* GetVideoPanel() { return videoPanel_; }
     const std::string& GetCurrentName() const { return currentName_; }
-
-    // Position last sent towards the map (ddmm.mmmm).
+    const std::string& GetCurrentPath() const { return currentPath_; }
+    const std::string& GetFolder() const { return folder_; }
+    const std::string& GetCaptureFolder() const { return captureFolder_; }
+    bool GetPlayMode() const { return playMode_; }
+    wxPoint GetListOffset() const { return listOffset_; }
+    wxPoint GetMapOffset() const { return mapOffset_; }
+    // The position last meant for the map (ddmm.mmmm).
     void GetCurrentPosition(double* latitude, double* longitude) const;
+
+    void OnFrameMoving(wxPoint& pos, wxPoint& dragOffset) override;
+    void OnFrameResized() override;
+    void OnMaximizeChanged(bool maximized) override;
 
 private:
     static void OnVlcEvent(const libvlc_event_t* event, void* userData);
     void Post(wxEventType type);
+    void InitCaptureFolder();
 
-    void OnTimeUpdate(wxCommandEvent& event);
-    void OnGpsPosition(wxCommandEvent& event);
+    void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnActivate(wxActivateEvent& event);
+    void OnListOff(wxCommandEvent& event);
+    void OnListOn(wxCommandEvent& event);
+    void OnMapOff(wxCommandEvent& event);
+    void OnMapOn(wxCommandEvent& event);
+    void OnExpand(wxCommandEvent& event);
+    void OnCapture(wxCommandEvent& event);
+    void OnSpeedUp(wxCommandEvent& event);
+    void OnSpeedDown(wxCommandEvent& event);
+    void OnPlayPause(wxCommandEvent& event);
+    void OnStop(wxCommandEvent& event);
+    void OnNext(wxCommandEvent& event);
+    void OnPrevious(wxCommandEvent& event);
+    void OnPlayMode(wxCommandEvent& event);
+    void OnSeek(wxCommandEvent& event);
+    void OnVolume(wxCommandEvent& event);
     void OnPlayNext(wxCommandEvent& event);
     void OnPlayAgain(wxCommandEvent& event);
+    void OnOpenSelected(wxCommandEvent& event);
+    void OnGpsPosition(wxCommandEvent& event);
+    void OnMapResized(wxCommandEvent& event);
+    void OnTimeUpdate(wxCommandEvent& event);
 
+    bool laidOut_ = false;
     // Read by libVLC's event thread too.
     std::atomic<bool> playMode_{false};
     std::atomic<int> lastGpsIndex_{-1};
+    std::string captureFolder_;
     std::int64_t mediaLength_ = 0;
+    player::Debounce navigation_;
+    player::Debounce capture_;
+    wxPoint listOffset_;
+    wxPoint mapOffset_;
     std::string currentName_;
     std::string currentPath_;
-    std::string folder_;
-    _OrvanaApp* app_ = nullptr;
+    std::string selectedName_;
+    // The hub the window was built into (its controls), and the one Init
+    // bound it to: the handlers act only from then on.
+    OrvanaHub* built_ = nullptr;
+    OrvanaHub* hub_ = nullptr;
+    std::uint64_t lastListOpenTick_ = 0;
+    int mapViewWidth_ = 0;
+    int mapViewHeight_ = 0;
 
     // Written by libVLC's event thread, read on the GUI thread.
     mutable std::mutex positionMutex_;
     double currentLatitude_;
     double currentLongitude_;
 
-    wxWindow* videoPanel_ = nullptr;
     std::unique_ptr<VLCWrapper> engine_;
+    wxFileScanner scanner_;
+    std::string folder_;
 
     wxDECLARE_EVENT_TABLE();
 };

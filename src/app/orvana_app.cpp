@@ -1,11 +1,11 @@
 #include "app/orvana_app.h"
 
-#include <wx/display.h>
 #include <wx/image.h>
 
+#include "app/capture_frame.h"
 #include "app/main_frame.h"
 #include "app/startup.h"
-#include "platform/platform_gui.h"
+#include "skin/controls/skin_static.h"
 #include "skin/skin_registry.h"
 #include "skin/skin_tool.h"
 
@@ -18,41 +18,16 @@ bool _OrvanaApp::Initialize(int& argc, wxChar** argv)
 
 bool _OrvanaApp::OnInit()
 {
-    // 1. Every picture format the toolkit knows.
+    // Every picture format the toolkit knows.
     wxInitAllImageHandlers();
 
-    // 2. The program folder holds the skin folder.
+    // The program folder holds the skin folder; skin pictures are named from
+    // it ("/skin/...").
     const std::string argv0 = argc > 0 ? std::string(wxString(argv[0]).fn_str()) : std::string();
-    programFolder_ = ProgramFolder(argv0.c_str());
+    programFolder = ProgramFolder(argv0.c_str());
+    wxSkinTool::SetImagePrefix(wxString::FromUTF8(programFolder));
 
-    // 3. Skin pictures are named from the program folder ("/skin/...").
-    wxSkinTool::SetImagePrefix(wxString::FromUTF8(programFolder_));
-
-    // 4. The player window.
-    playerWindow_ = new wxMainFrame(nullptr, wxID_ANY, "Orvana", wxDefaultPosition, wxSize(720, 603));
-    videoPanel_ = playerWindow_->GetVideoPanel();
-
-    // 6. Size, centre, shift right, show.
-    SetTopWindow(playerWindow_);
-    playerWindow_->SetSize(720, 603);
-    playerWindow_->Centre(wxBOTH);
-    const wxPoint centred = playerWindow_->GetPosition();
-    playerWindow_->Move(centred.x + 245, centred.y);
-    playerWindow_->Show();
-    playerWindow_->Layout();
-
-    // 8. Bind.
-    playerWindow_->Init(this);
-
-    // 10. Stacking order.
-    RaiseAll();
-
-    // 11. The recording named on the command line.
-    if (!commandLineRecording_.empty()) {
-        const RecordingArgument parts = SplitRecordingArgument(commandLineRecording_);
-        playerWindow_->SetFolder(parts.folder);
-        playerWindow_->OpenRecording(commandLineRecording_, parts.name);
-    }
+    StartWindowSet(*this, commandLineRecording_);
     return true;
 }
 
@@ -63,7 +38,33 @@ int _OrvanaApp::OnExit()
     return wxApp::OnExit();
 }
 
-void _OrvanaApp::RaiseAll()
+void StartWindowSet(OrvanaHub& hub, const std::string& recording)
 {
-    platform::RaiseWindow(playerWindow_);
+    wxMainFrame* player = wxMainFrame::Build(hub);
+
+    wxSkinRegistry::Get()->ApplySkins();
+
+    // The player window's finishing steps.
+    hub.imgSize->Disable();
+    wxTheApp->SetTopWindow(player);
+    hub.captureWindow->SetForegroundColour(wxColour(138, 255, 51));
+    hub.captureWindow->SetTitle(" Video screen");
+    hub.captureWindow->Bind(&hub);
+    player->SetSize(720, 603);
+    player->Centre(wxBOTH);
+    const wxPoint centred = player->GetPosition();
+    player->Move(centred.x + 245, centred.y);
+    player->Show();
+    player->LayOut();
+
+    player->Init(&hub);
+
+    hub.RaiseAll();
+
+    if (!recording.empty()) {
+        const RecordingArgument parts = SplitRecordingArgument(recording);
+        player->SetFolder(parts.folder);
+        hub.ShowListFolder(parts.folder);
+        player->OpenRecording(recording, parts.name);
+    }
 }

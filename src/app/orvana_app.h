@@ -6,28 +6,23 @@
 
 #include <wx/app.h>
 
-class wxMainFrame;
-class wxWindow;
+#include "app/app_hub.h"
 
-class _OrvanaApp : public wxApp {
+class _OrvanaApp : public wxApp, public OrvanaHub {
 public:
     bool Initialize(int& argc, wxChar** argv) override;
     bool OnInit() override;
     int OnExit() override;
 
-    // Map, then list, then player to the top of the stack; the player ends
-    // topmost.
-    void RaiseAll();
-
-    const std::string& GetProgramFolder() const { return programFolder_; }
     const std::string& GetCommandLineRecording() const { return commandLineRecording_; }
-    wxMainFrame* GetPlayerWindow() { return playerWindow_; }
 
 private:
-    std::string programFolder_;
     std::string commandLineRecording_;
-    wxMainFrame* playerWindow_ = nullptr;
-    wxWindow* videoPanel_ = nullptr;
 };
+
+// The start-up steps after the program folder is known, on any hub: builds,
+// skins, sizes, shows, binds and stacks the window set, then opens
+// `recording` when it is not empty.
+void StartWindowSet(OrvanaHub& hub, const std::string& recording);
 
 wxDECLARE_APP(_OrvanaApp);

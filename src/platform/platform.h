@@ -22,6 +22,10 @@ bool SystemPathToUtf8(const char* path, std::string* utf8);
 // bare name found through PATH.
 std::string ExecutablePath(const char* argv0);
 
+// Whether anything exists at the path: a file, a folder, a link (even one
+// that leads nowhere), readable or not.
+bool PathExists(const std::string& path);
+
 // The folder part of an absolute path, without a trailing separator.
 std::string FolderOf(const std::string& path);
 

@@ -26,10 +26,13 @@ NativeWindowHandle NativeVideoWindow(wxWindow* window)
     return static_cast<NativeWindowHandle>(GDK_WINDOW_XID(gdk));
 }
 
-void RaiseWindow(wxWindow* window)
+void RestackWindow(wxWindow* window)
 {
-    if (window)
-        window->Raise();
+    GtkWidget* widget = window ? window->GetHandle() : nullptr;
+    if (!widget || !gtk_widget_get_realized(widget))
+        return;
+    if (GdkWindow* gdk = gtk_widget_get_window(widget))
+        gdk_window_raise(gdk);
 }
 
 void ShowMessageBox(const wxString& text, const wxString& caption)

@@ -14,9 +14,10 @@ namespace platform {
 // once the window is realized (shown); 0 before that.
 NativeWindowHandle NativeVideoWindow(wxWindow* window);
 
-// Brings a top-level window to the top of the stack without moving or
-// resizing it.
-void RaiseWindow(wxWindow* window);
+// Only restacks a top-level window to the top: no move, no size, no
+// activation (the toolkit's Raise also activates, so windows that raise their
+// siblings when activated would keep activating each other).
+void RestackWindow(wxWindow* window);
 
 // A modal message box with an OK button, centred, without a parent window.
 // The caption is always shown as the title.

@@ -1,0 +1,82 @@
+#pragma once
+// The hub through which the windows reach each other: the program folder and
+// a pointer to every window and to every control that another window
+// touches. The application object is one; tests build the window set on a
+// hub of their own.
+
+#include <string>
+#include <vector>
+
+class wxMainFrame;
+class wxCaptureFrame;
+class wxStaticText;
+class wxTopLevelWindow;
+class wxWebView;
+class wxWindow;
+class wxSkinButton;
+class wxSkinFilledSlider;
+class wxSkinImage;
+
+// What the player asks of the list and map windows, which sit at its left
+// edge and follow it while they are attached.
+class AttachedWindow {
+public:
+    virtual ~AttachedWindow() = default;
+    virtual wxTopLevelWindow* GetFrame() = 0;
+    virtual bool IsAttached() const = 0;
+};
+
+class OrvanaHub {
+public:
+    virtual ~OrvanaHub() = default;
+
+    // Map, then list, then player to the top of the stack, restacking only;
+    // the player ends topmost.
+    void RaiseAll();
+
+    // The calls into the list and map windows; each does nothing while its
+    // window is missing.
+    void HighlightRecording(const std::string& name);
+    void ShowListFolder(const std::string& folder);
+    void CallMapPage(const std::string& function, const std::vector<std::string>& args);
+
+    std::string programFolder;
+
+    wxMainFrame* playerWindow = nullptr;
+    AttachedWindow* listWindow = nullptr;
+    AttachedWindow* mapWindow = nullptr;
+    wxCaptureFrame* captureWindow = nullptr;
+    wxWindow* videoPanel = nullptr;
+
+    // The player window's controls.
+    wxSkinImage* imgTitle = nullptr;
+    wxSkinImage* imgVolume = nullptr;
+    wxSkinImage* imgFilename = nullptr;
+    wxSkinImage* imgSize = nullptr;
+    wxSkinImage* imgSpeed = nullptr;
+    wxSkinButton* btnCapture = nullptr;
+    wxSkinButton* btnExpand = nullptr;
+    wxSkinButton* btnPlay = nullptr;
+    wxSkinButton* btnPause = nullptr;
+    wxSkinButton* btnStop = nullptr;
+    wxSkinButton* btnNext = nullptr;
+    wxSkinButton* btnPrevious = nullptr;
+    wxSkinButton* btnListOff = nullptr;
+    wxSkinButton* btnListOn = nullptr;
+    wxSkinButton* btnMapOff = nullptr;
+    wxSkinButton* btnMapOn = nullptr;
+    wxSkinButton* btnPlayMode = nullptr;
+    wxSkinButton* btnRepeatMode = nullptr;
+    wxSkinButton* btnFaster = nullptr;
+    wxSkinButton* btnSlower = nullptr;
+    wxSkinFilledSlider* slnProgress = nullptr;
+    wxSkinFilledSlider* slnVolume = nullptr;
+    wxStaticText* txtFilename = nullptr;
+    wxStaticText* txtElapsed = nullptr;
+    wxStaticText* txtTotal = nullptr;
+    wxStaticText* txtVolume = nullptr;
+    wxStaticText* txtSpeed = nullptr;
+
+    // The map window's web view, through which the player moves the car.
+    wxWebView* mapWebView = nullptr;
+};

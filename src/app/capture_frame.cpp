@@ -1,0 +1,57 @@
+#include "app/capture_frame.h"
+
+#include "app/app_hub.h"
+#include "app/main_frame.h"
+#include "skin/controls/skin_static.h"
+#include "skin/frames/modal.h"
+#include "skin/skin_tool.h"
+
+wxBEGIN_EVENT_TABLE(wxCaptureFrame, wxSkinFrame)
+    EVT_SIZE(wxCaptureFrame::OnSize)
+wxEND_EVENT_TABLE()
+
+wxCaptureFrame::wxCaptureFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxImage& picture,
+                               const wxPoint& pos, const wxSize& size, long style, const wxString& name)
+    : wxSkinFrame(parent, id, title, picture, pos, size, style, name)
+{
+    picture_ = new wxSkinImage(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxNO_BORDER,
+                               "wxSkinCheckBox");
+}
+
+wxCaptureFrame::~wxCaptureFrame() = default;
+
+void wxCaptureFrame::Bind(OrvanaHub* hub)
+{
+    hub_ = hub;
+    picture_->Disable();
+}
+
+void wxCaptureFrame::OnSize(wxSizeEvent& event)
+{
+    const wxSize size = GetSize();
+    picture_->SetSize(9, 27, size.x - 34, size.y - 75);
+    event.Skip();
+}
+
+void wxCaptureFrame::ShowImage(const wxString& path)
+{
+    picture_->SetNormalImage(wxSkinTool::LoadImageFile(path));
+    picture_->Refresh();
+    if (!hub_ || !hub_->playerWindow)
+        return;
+    unsigned width = 0, height = 0;
+    hub_->playerWindow->GetEngine()->GetVideoSize(&width, &height);
+    SetSize(static_cast<int>(width) + 34, static_cast<int>(height) + 75);
+}
+
+void wxCaptureFrame::OnCloseBox()
+{
+    skin::MakeModal(this, false);
+    Hide();
+    if (!wasPlaying_ || !hub_ || !hub_->playerWindow)
+        return;
+    wasPlaying_ = false;
+    hub_->playerWindow->GetEngine()->Play();
+    wxCommandEvent event(wxEVT_GPS_POSITION, 0);
+    hub_->playerWindow->GetEventHandler()->AddPendingEvent(event);
+}

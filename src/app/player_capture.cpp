@@ -1,0 +1,71 @@
+// Still pictures of the current frame: numbered files in the capture folder,
+// or the capture window.
+
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/stattext.h>
+
+#include "app/app_hub.h"
+#include "app/capture_frame.h"
+#include "app/main_frame.h"
+#include "platform/platform.h"
+#include "platform/platform_gui.h"
+#include "skin/frames/modal.h"
+
+void wxMainFrame::InitCaptureFolder()
+{
+    const wxString pictures = platform::PicturesFolder();
+    if (!pictures.empty()) {
+        captureFolder_ = std::string(pictures.utf8_str()) + "/_Orvana/";
+        const wxString folder = wxString::FromUTF8(captureFolder_);
+        if (!wxFileName::DirExists(folder)) {
+            wxLogNull quiet;
+            wxFileName::Mkdir(folder, 0777, wxPATH_MKDIR_FULL);
+        }
+        return;
+    }
+    captureFolder_ = (hub_ ? hub_->programFolder : std::string()) + "/captured_image/";
+}
+
+void wxMainFrame::OnCapture(wxCommandEvent&)
+{
+    const int state = engine_->GetState();
+    if (state != STATE_PLAYING && state != STATE_PAUSED)
+        return;
+    if (!built_ || !capture_.Allow(platform::TickCount()))
+        return;
+    // A name is free only where nothing at all exists, so that no capture
+    // ever replaces a picture, readable or not.
+    const std::string label(built_->txtFilename->GetLabel().utf8_str());
+    const std::string name = player::FreeCaptureName(captureFolder_, label, platform::PathExists);
+    if (name.empty())
+        return;
+    wxLogNull quiet;
+    const bool paused = state != STATE_PAUSED;
+    if (paused)
+        engine_->Pause();
+    engine_->TakeSnapshot(name.c_str(), 0, 0);
+    if (paused)
+        engine_->Play();
+}
+
+void wxMainFrame::OnExpand(wxCommandEvent&)
+{
+    const int state = engine_->GetState();
+    if (state != STATE_PLAYING && state != STATE_PAUSED)
+        return;
+    OrvanaHub* hub = built_;
+    if (!hub || !hub->captureWindow)
+        return;
+    bool wasPlaying = false;
+    if (state != STATE_PAUSED) {
+        engine_->Pause();
+        wasPlaying = true;
+    }
+    hub->captureWindow->SetWasPlaying(wasPlaying);
+    const std::string path = captureFolder_ + "current_image.temp";
+    engine_->TakeSnapshot(path.c_str(), 0, 0);
+    hub->captureWindow->ShowImage(wxString::FromUTF8(path));
+    skin::MakeModal(hub->captureWindow, true);
+    hub->captureWindow->Show();
+}

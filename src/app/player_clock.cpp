@@ -1,0 +1,239 @@
+// The player window's playback logic: opening a recording, the clock
+// read-outs, the map position, stepping through the folder, seeking, volume
+// and speed.
+
+#include <cstdio>
+
+#include <wx/stattext.h>
+
+#include "app/app_hub.h"
+#include "app/main_frame.h"
+#include "platform/platform.h"
+#include "skin/controls/skin_buttons.h"
+#include "skin/controls/skin_sliders.h"
+
+// libVLC's event thread: read, decide, post. Never touches a window.
+void wxMainFrame::OnVlcEvent(const libvlc_event_t* event, void* userData)
+{
+    auto* self = static_cast<wxMainFrame*>(userData);
+    if (event->type == libvlc_MediaPlayerEndReached) {
+        self->Post(self->playMode_ ? wxEVT_PLAY_AGAIN : wxEVT_PLAY_NEXT);
+        return;
+    }
+    if (event->type != libvlc_MediaPlayerTimeChanged)
+        return;
+    VLCWrapper* engine = self->engine_.get();
+    // One snapshot for the whole decision: Open may replace the engine's
+    // telemetry meanwhile on the GUI thread.
+    const auto telemetry = engine->Telemetry();
+    const RecordTimeline& timeline = telemetry->timeline;
+    if (timeline.Count() <= 0) {
+        self->Post(wxEVT_TIME_UPDATE);
+        return;
+    }
+    RecordMatch match;
+    if (timeline.Records()[0].status == 'A' &&
+        timeline.FindRecordForTime(engine->GetTime(), engine->GetPosition(), self->lastGpsIndex_, &match)) {
+        {
+            std::lock_guard<std::mutex> lock(self->positionMutex_);
+            self->currentLatitude_ = match.latitude;
+            self->currentLongitude_ = match.longitude;
+        }
+        if (telemetry->kind == KIND_MP4)
+            self->lastGpsIndex_ = match.index;
+        self->Post(wxEVT_GPS_POSITION);
+    }
+    self->Post(wxEVT_TIME_UPDATE);
+}
+
+void wxMainFrame::OpenRecording(const std::string& path, const std::string& name)
+{
+    OrvanaHub* hub = built_;
+    if (hub) {
+        hub->slnProgress->SetRange(100);
+        hub->slnProgress->SetValue(0);
+        hub->slnProgress->Refresh();
+        hub->txtFilename->SetLabel(wxString::FromUTF8(player::CutName(name, hub->btnExpand->GetPosition().x, 7)));
+    }
+    currentName_ = name;
+    currentPath_ = path;
+    if (hub_)
+        hub_->HighlightRecording(name);
+    lastGpsIndex_ = -1;
+    ShowPlayButton();
+    if (!engine_->Open(path.c_str(), name.c_str())) {
+        selectedName_.clear();
+        Post(wxEVT_TIME_UPDATE);
+        return;
+    }
+    engine_->Play();
+    UpdateSpeedText();
+    const auto telemetry = engine_->Telemetry();
+    const auto& records = telemetry->timeline.Records();
+    {
+        std::lock_guard<std::mutex> lock(positionMutex_);
+        if (records.empty()) {
+            currentLatitude_ = DEFAULT_LATITUDE;
+            currentLongitude_ = DEFAULT_LONGITUDE;
+        } else if (records[0].status == 'A') {
+            currentLatitude_ = records[0].latitude;
+            currentLongitude_ = records[0].longitude;
+        }
+    }
+    Post(wxEVT_GPS_POSITION);
+    ShowPauseButton();
+}
+
+void wxMainFrame::UpdateSpeedText()
+{
+    if (!hub_)
+        return;
+    hub_->txtSpeed->SetLabel(player::RateText(engine_->GetRate()));
+}
+
+void wxMainFrame::OnTimeUpdate(wxCommandEvent&)
+{
+    OrvanaHub* hub = built_;
+    if (!hub)
+        return;
+    player::ClockReading clock;
+    if (engine_->GetKind() == KIND_TS) {
+        clock = player::StreamClock(engine_->GetPosition(), engine_->GetStreamDuration());
+    } else {
+        mediaLength_ = engine_->GetLength();
+        clock = player::MediaClock(mediaLength_, engine_->GetTime());
+    }
+    hub->txtElapsed->SetLabel(player::FormatElapsed(clock.elapsed));
+    hub->txtTotal->SetLabel(player::FormatTotal(clock.total));
+    if (clock.unknown) {
+        hub->slnProgress->SetRange(1);
+        hub->slnProgress->SetValue(0);
+    } else {
+        hub->slnProgress->SetValue(clock.progress);
+    }
+    hub->slnProgress->Refresh();
+}
+
+void wxMainFrame::OnGpsPosition(wxCommandEvent& event)
+{
+    event.Skip();
+    if (!hub_)
+        return;
+    double latitude = 0, longitude = 0;
+    GetCurrentPosition(&latitude, &longitude);
+    char lat[128], lon[128];
+    std::snprintf(lat, sizeof lat, "%lf", NmeaToDegrees(latitude));
+    std::snprintf(lon, sizeof lon, "%lf", NmeaToDegrees(longitude));
+    hub_->CallMapPage("move_pos", {lat, lon});
+}
+
+void wxMainFrame::OnMapResized(wxCommandEvent& event)
+{
+    event.Skip();
+    if (!hub_)
+        return;
+    char width[128], height[128];
+    std::snprintf(width, sizeof width, "%d", mapViewWidth_);
+    std::snprintf(height, sizeof height, "%d", mapViewHeight_);
+    hub_->CallMapPage("resizeWindow", {width, height});
+}
+
+// ---- the folder's recordings in the scanner's order ----
+
+void wxMainFrame::PlayNextRecording()
+{
+    const char* next = scanner_.GetNextName(currentName_.c_str());
+    if (!next)
+        next = scanner_.GetFirstName();
+    if (!next)
+        return;
+    const std::string name = next;
+    OpenRecording(folder_ + platform::kPathSeparator + name, name);
+}
+
+void wxMainFrame::PlayPreviousRecording()
+{
+    const char* previous = scanner_.GetPreviousName(currentName_.c_str());
+    if (!previous)
+        return;
+    const std::string name = previous;
+    OpenRecording(folder_ + platform::kPathSeparator + name, name);
+}
+
+void wxMainFrame::OnNext(wxCommandEvent&)
+{
+    if (currentName_.empty() || !navigation_.Allow(platform::TickCount()))
+        return;
+    PlayNextRecording();
+}
+
+void wxMainFrame::OnPrevious(wxCommandEvent&)
+{
+    if (currentName_.empty() || !navigation_.Allow(platform::TickCount()))
+        return;
+    PlayPreviousRecording();
+}
+
+void wxMainFrame::OnPlayNext(wxCommandEvent&)
+{
+    PlayNextRecording();
+}
+
+void wxMainFrame::OnPlayAgain(wxCommandEvent&)
+{
+    if (!currentName_.empty() && !currentPath_.empty())
+        OpenRecording(currentPath_, currentName_);
+}
+
+void wxMainFrame::OnOpenSelected(wxCommandEvent&)
+{
+    const std::string name = selectedName_;
+    OpenRecording(folder_ + platform::kPathSeparator + name, name);
+}
+
+// ---- seeking, volume, speed ----
+
+void wxMainFrame::OnSeek(wxCommandEvent& event)
+{
+    event.Skip();
+    SetFocus();
+    const int value = event.GetInt();
+    if (engine_->GetKind() == KIND_TS) {
+        engine_->SetPosition(static_cast<float>(value) / 100.0f);
+    } else if (mediaLength_ > 0) {
+        engine_->SetTime(player::SeekTime(mediaLength_, value));
+        Post(wxEVT_TIME_UPDATE);
+    }
+}
+
+void wxMainFrame::OnVolume(wxCommandEvent& event)
+{
+    event.Skip();
+    SetFocus();
+    const int value = event.GetInt();
+    engine_->SetVolume(value);
+    if (built_)
+        built_->txtVolume->SetLabel(wxString::Format("%d", value));
+}
+
+void wxMainFrame::OnSpeedUp(wxCommandEvent&)
+{
+    const int state = engine_->GetState();
+    if (state != STATE_PLAYING && state != STATE_PAUSED)
+        return;
+    const float rate = engine_->GetRate();
+    if (rate < 4.0f)
+        engine_->SetRate(player::FasterRate(rate));
+    UpdateSpeedText();
+}
+
+void wxMainFrame::OnSpeedDown(wxCommandEvent&)
+{
+    const int state = engine_->GetState();
+    if (state != STATE_PLAYING && state != STATE_PAUSED)
+        return;
+    const float rate = engine_->GetRate();
+    if (rate > 1.0f)
+        engine_->SetRate(player::SlowerRate(rate));
+    UpdateSpeedText();
+}

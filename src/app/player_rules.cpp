@@ -1,0 +1,105 @@
+#include "app/player_rules.h"
+
+#include <cstdio>
+
+#include "app/startup.h"
+
+namespace player {
+
+std::string FormatElapsed(std::int64_t ms)
+{
+    return FormatClock(ms);
+}
+
+std::string FormatTotal(std::int64_t ms)
+{
+    return "/" + FormatClock(ms);
+}
+
+ClockReading StreamClock(float position, std::int64_t durationMs)
+{
+    ClockReading reading;
+    reading.total = durationMs;
+    reading.elapsed = static_cast<std::int64_t>(position * static_cast<float>(durationMs));
+    reading.progress = static_cast<int>(position * 100.0f);
+    return reading;
+}
+
+ClockReading MediaClock(std::int64_t length, std::int64_t time)
+{
+    ClockReading reading;
+    reading.total = length;
+    reading.elapsed = time;
+    if (length == -1 || time == -1) {
+        reading.unknown = true;
+        return reading;
+    }
+    reading.progress = length == 0 ? 0 : static_cast<int>(static_cast<double>(time) / static_cast<double>(length) * 100.0);
+    return reading;
+}
+
+std::string CutName(const std::string& name, int x, int divisor)
+{
+    if (divisor <= 0 || x < 0)
+        return name;
+    const std::size_t n = static_cast<std::size_t>(x / divisor);
+    return name.size() > n ? name.substr(0, n) : name;
+}
+
+std::int64_t SeekTime(std::int64_t length, int value)
+{
+    return length / 100 * value;
+}
+
+int ProgressWidth(int previousX, int playX, int playWidth)
+{
+    const int width = previousX - playX - playWidth - 35;
+    return width > 0 ? width : 0;
+}
+
+float FasterRate(float rate)
+{
+    return rate < 4.0f ? rate + 1.0f : rate;
+}
+
+float SlowerRate(float rate)
+{
+    return rate > 1.0f ? rate - 1.0f : rate;
+}
+
+std::string RateText(float rate)
+{
+    char text[10];
+    std::snprintf(text, sizeof text, "%1.1f", static_cast<double>(rate));
+    return text;
+}
+
+std::string CaptureFileName(const std::string& folder, const std::string& label, int number)
+{
+    char tail[32];
+    std::snprintf(tail, sizeof tail, "%04d.PNG", number);
+    const std::string base = label.size() > 4 ? label.substr(0, label.size() - 4) : std::string();
+    return folder + base + "_" + tail;
+}
+
+std::string FreeCaptureName(const std::string& folder, const std::string& label,
+                            const std::function<bool(const std::string&)>& taken)
+{
+    for (int number = 1; number < 9998; ++number) {
+        std::string name = CaptureFileName(folder, label, number);
+        if (!taken(name))
+            return name;
+    }
+    return {};
+}
+
+bool Debounce::Allow(std::uint64_t now)
+{
+    if (acted_ && now >= last_ && now - last_ < kIntervalMs)
+        return false;
+    acted_ = true;
+    last_ = now;
+    return true;
+}
+
+}  // namespace player

@@ -1,0 +1,855 @@
+// Start-up to the first video frame on screen, and resident memory while
+// playing, of the viewer against `cvlc --play-and-exit` playing the same
+// recordings (the fixture tool's 10 s MP4 and transport stream).
+//
+// Both programs run under a private Xvfb with no window manager. The clock
+// starts just before fork() and stops at the first screen grab (XShm of the
+// root window, polled every few ms) that shows the testsrc2 colour bars:
+// at least five of the six bar hues, each over a good patch of strongly
+// saturated pixels. Neither program's empty window has any such colour, so
+// the same test serves both. The resident size is the VmRSS sum over the
+// process and its descendants, sampled a few seconds after the first frame.
+// Every run ends with SIGTERM to the process group, then SIGKILL.
+//
+// Usage: bench_startup [--runs=N] [--viewer=PATH] [--cvlc=PATH]
+//   [--recording=FILE]... [--rss-after-ms=MS] [--poll-ms=MS] [--user=NAME]
+//   [--dump=DIR] [--verbose]
+// --dump writes each run's last screen before the video and its first video
+// frame as PPM (the copies slow the polling: use it to check the detection,
+// not for figures). Needs Xvfb and cvlc (Debian: xvfb, vlc-bin).
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/ipc.h>
+#include <sys/prctl.h>
+#include <sys/shm.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kScreenW = 1600;
+constexpr int kScreenH = 1200;
+// Pixels are sampled on a 2x2 grid; a 320x240 bar of testsrc2 gives ~2500
+// samples, the viewer's scaled-up picture many more.
+constexpr int kSampleStep = 2;
+constexpr int kMinSamplesPerHue = 400;
+constexpr int kMinHues = 5;
+// A grey root shows where the programs' own (dark) windows are before the
+// video; grey is not a saturated colour, so the detection ignores it.
+constexpr std::uint32_t kRootGrey = 0x606060;
+
+// Process groups to kill from a signal handler; 0 when none.
+volatile sig_atomic_t gChildGroup = 0;
+volatile sig_atomic_t gXvfbGroup = 0;
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+void KillAllNow()
+{
+    if (gChildGroup > 0)
+        ::kill(-gChildGroup, SIGKILL);
+    if (gXvfbGroup > 0)
+        ::kill(-gXvfbGroup, SIGKILL);
+}
+
+void OnSignal(int sig)
+{
+    KillAllNow();
+    ::_exit(128 + sig);
+}
+
+int OnXIoError(Display*)
+{
+    std::fprintf(stderr, "bench_startup: lost the X server\n");
+    KillAllNow();
+    ::_exit(2);
+}
+
+int OnXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
+}
+
+bool CopyFile(const std::string& from, const std::string& to)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary);
+    out << in.rdbuf();
+    return in && out;
+}
+
+std::string FindInPath(const std::string& name)
+{
+    if (name.find('/') != std::string::npos)
+        return name;
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        const std::string candidate = dir + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
+{
+    return ::remove(path);
+}
+
+// ---- X screen --------------------------------------------------------------
+
+struct HueCounts {
+    int bins[6] = {};
+    int saturated = 0;
+
+    int Hues() const
+    {
+        return static_cast<int>(std::count_if(std::begin(bins), std::end(bins),
+                                              [](int n) { return n >= kMinSamplesPerHue; }));
+    }
+    bool IsVideo() const { return Hues() >= kMinHues; }
+};
+
+class Screen {
+public:
+    bool Open(const std::string& name)
+    {
+        for (int i = 0; i < 100 && !display_; ++i) {
+            display_ = XOpenDisplay(name.c_str());
+            if (!display_)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!display_)
+            return false;
+        XSetIOErrorHandler(OnXIoError);
+        XSetErrorHandler(OnXError);
+        const int screen = DefaultScreen(display_);
+        root_ = RootWindow(display_, screen);
+        width_ = DisplayWidth(display_, screen);
+        height_ = DisplayHeight(display_, screen);
+        XSetWindowBackground(display_, root_, kRootGrey);
+        XClearWindow(display_, root_);
+        XSync(display_, False);
+        if (XShmQueryExtension(display_)) {
+            image_ = XShmCreateImage(display_, DefaultVisual(display_, screen), DefaultDepth(display_, screen),
+                                     ZPixmap, nullptr, &shm_, width_, height_);
+            if (image_) {
+                shm_.shmid = ::shmget(IPC_PRIVATE, image_->bytes_per_line * image_->height, IPC_CREAT | 0600);
+                shm_.shmaddr = image_->data = static_cast<char*>(::shmat(shm_.shmid, nullptr, 0));
+                shm_.readOnly = False;
+                const bool attached = shm_.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display_, &shm_);
+                XSync(display_, False);
+                ::shmctl(shm_.shmid, IPC_RMID, nullptr);
+                if (!attached) {
+                    image_->data = nullptr;
+                    XDestroyImage(image_);
+                    image_ = nullptr;
+                }
+            }
+        }
+        return true;
+    }
+
+    ~Screen()
+    {
+        if (image_ && display_) {
+            XShmDetach(display_, &shm_);
+            image_->data = nullptr;
+            XDestroyImage(image_);
+            ::shmdt(shm_.shmaddr);
+        }
+        if (plain_)
+            XDestroyImage(plain_);
+        if (display_)
+            XCloseDisplay(display_);
+    }
+
+    bool UsesShm() const { return image_ != nullptr; }
+
+    // The current screen contents; nullptr when the grab failed.
+    XImage* Grab()
+    {
+        if (image_)
+            return XShmGetImage(display_, root_, image_, 0, 0, AllPlanes) ? image_ : nullptr;
+        if (plain_)
+            XDestroyImage(plain_);
+        plain_ = XGetImage(display_, root_, 0, 0, width_, height_, AllPlanes, ZPixmap);
+        return plain_;
+    }
+
+private:
+    Display* display_ = nullptr;
+    Window root_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    XShmSegmentInfo shm_ = {};
+    XImage* image_ = nullptr;
+    XImage* plain_ = nullptr;
+};
+
+int Shift(unsigned long mask)
+{
+    int shift = 0;
+    while (mask && !(mask & 1)) {
+        mask >>= 1;
+        ++shift;
+    }
+    return shift;
+}
+
+// Strongly saturated samples binned by hue (red, yellow, green, cyan, blue,
+// magenta); grey, black, white and pale pixels do not count.
+HueCounts Analyse(const XImage* image)
+{
+    HueCounts counts;
+    if (image->bits_per_pixel != 32)
+        return counts;
+    const int rs = Shift(image->red_mask), gs = Shift(image->green_mask), bs = Shift(image->blue_mask);
+    for (int y = 0; y < image->height; y += kSampleStep) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(image->data + y * image->bytes_per_line);
+        for (int x = 0; x < image->width; x += kSampleStep) {
+            const std::uint32_t p = row[x];
+            const int r = (p >> rs) & 0xff, g = (p >> gs) & 0xff, b = (p >> bs) & 0xff;
+            const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
+            if (mx < 150 || mx - mn < 110)
+                continue;
+            const int c = mx - mn;
+            int hue;  // degrees
+            if (mx == r)
+                hue = (60 * (g - b) / c + 360) % 360;
+            else if (mx == g)
+                hue = 60 * (b - r) / c + 120;
+            else
+                hue = 60 * (r - g) / c + 240;
+            ++counts.bins[((hue + 30) / 60) % 6];
+            ++counts.saturated;
+        }
+    }
+    return counts;
+}
+
+bool HasContent(const XImage* image)
+{
+    for (int y = 0; y < image->height; y += 4) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(image->data + y * image->bytes_per_line);
+        for (int x = 0; x < image->width; x += 4)
+            if ((row[x] & 0xffffff) != kRootGrey)
+                return true;
+    }
+    return false;
+}
+
+struct Snapshot {
+    std::vector<std::uint8_t> rgb;
+    double atMs = -1;
+};
+
+void Keep(const XImage* image, double atMs, Snapshot* snapshot)
+{
+    const int rs = Shift(image->red_mask), gs = Shift(image->green_mask), bs = Shift(image->blue_mask);
+    snapshot->rgb.resize(static_cast<std::size_t>(image->width) * image->height * 3);
+    auto* out = snapshot->rgb.data();
+    for (int y = 0; y < image->height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(image->data + y * image->bytes_per_line);
+        for (int x = 0; x < image->width; ++x) {
+            *out++ = (row[x] >> rs) & 0xff;
+            *out++ = (row[x] >> gs) & 0xff;
+            *out++ = (row[x] >> bs) & 0xff;
+        }
+    }
+    snapshot->atMs = atMs;
+}
+
+void WritePpm(const std::string& path, const Snapshot& snapshot)
+{
+    if (snapshot.rgb.empty())
+        return;
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << kScreenW << " " << kScreenH << "\n255\n";
+    out.write(reinterpret_cast<const char*>(snapshot.rgb.data()), static_cast<std::streamsize>(snapshot.rgb.size()));
+}
+
+// ---- processes -------------------------------------------------------------
+
+struct RunAs {
+    bool drop = false;
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+std::map<pid_t, pid_t> ParentMap()
+{
+    std::map<pid_t, pid_t> parents;
+    DIR* dir = ::opendir("/proc");
+    if (!dir)
+        return parents;
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t pid = std::atoi(entry->d_name);
+        if (pid <= 0)
+            continue;
+        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // The command name may hold spaces and parentheses: skip to the last ')'.
+        const auto close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(close + 1));
+        char state;
+        pid_t ppid;
+        if (rest >> state >> ppid)
+            parents[pid] = ppid;
+    }
+    ::closedir(dir);
+    return parents;
+}
+
+std::vector<pid_t> Tree(pid_t root)
+{
+    const auto parents = ParentMap();
+    std::vector<pid_t> tree{root};
+    for (std::size_t i = 0; i < tree.size(); ++i)
+        for (const auto& [pid, ppid] : parents)
+            if (ppid == tree[i])
+                tree.push_back(pid);
+    return tree;
+}
+
+long RssKiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+long TreeRssKiB(pid_t root, int* processes)
+{
+    long sum = 0;
+    const auto tree = Tree(root);
+    for (pid_t pid : tree)
+        sum += RssKiB(pid);
+    *processes = static_cast<int>(tree.size());
+    return sum;
+}
+
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const RunAs& as,
+            const std::string& logPath, int keepFd = -1)
+{
+    std::vector<char*> args, envp;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const auto& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        const int null = ::open("/dev/null", O_RDONLY);
+        ::dup2(null, 0);
+        if (log >= 0) {
+            ::dup2(log, 1);
+            ::dup2(log, 2);
+        }
+        if (keepFd >= 0)
+            ::fcntl(keepFd, F_SETFD, 0);
+        if (as.drop && (::setgroups(0, nullptr) != 0 || ::setgid(as.gid) != 0 || ::setuid(as.uid) != 0))
+            ::_exit(126);
+        ::execve(args[0], args.data(), envp.data());
+        ::_exit(127);
+    }
+    if (pid > 0)
+        ::setpgid(pid, pid);
+    if (log >= 0)
+        ::close(log);
+    return pid;
+}
+
+bool Reap(pid_t pid, Clock::duration within)
+{
+    const auto deadline = Clock::now() + within;
+    for (;;) {
+        const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
+        if (r == pid || (r < 0 && errno == ECHILD))
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// SIGTERM to the group and every descendant, SIGKILL to whatever is left.
+void Stop(pid_t pid)
+{
+    auto tree = Tree(pid);
+    ::kill(-pid, SIGTERM);
+    for (pid_t p : tree)
+        ::kill(p, SIGTERM);
+    if (!Reap(pid, std::chrono::seconds(3))) {
+        ::kill(-pid, SIGKILL);
+        for (pid_t p : tree)
+            ::kill(p, SIGKILL);
+        if (!Reap(pid, std::chrono::seconds(5)))
+            std::fprintf(stderr, "bench_startup: process %d did not end\n", static_cast<int>(pid));
+    }
+    // Descendants that outlived the main process were reparented to us (we
+    // are a subreaper): kill and reap them too.
+    const auto deadline = Clock::now() + std::chrono::seconds(3);
+    for (;;) {
+        for (pid_t p : tree)
+            if (p != pid)
+                ::kill(p, SIGKILL);
+        while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+        tree.erase(std::remove_if(tree.begin(), tree.end(),
+                                  [](pid_t p) { return ::kill(p, 0) != 0 && errno == ESRCH; }),
+                   tree.end());
+        if (tree.empty() || tree == std::vector<pid_t>{pid} || Clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    gChildGroup = 0;
+}
+
+// ---- one measurement -------------------------------------------------------
+
+struct Program {
+    std::string name;
+    std::vector<std::string> argvPrefix;
+    std::string home;
+};
+
+struct Sample {
+    bool ok = false;
+    double startupMs = 0;
+    double rssMiB = 0;
+    int processes = 0;
+};
+
+struct Options {
+    int runs = 7;
+    int pollMs = 4;
+    int rssAfterMs = 3000;
+    int timeoutMs = 20000;
+    std::string dumpDir;
+    bool verbose = false;
+};
+
+class Bench {
+public:
+    Bench(Screen* screen, std::string display, RunAs as, std::string tempDir, Options options)
+        : screen_(screen), display_(std::move(display)), as_(as), tempDir_(std::move(tempDir)),
+          options_(std::move(options))
+    {
+    }
+
+    Sample Run(const Program& program, const std::string& recording, const std::string& label)
+    {
+        Sample sample;
+        if (!WaitForEmptyScreen())
+            std::fprintf(stderr, "bench_startup: the screen still shows video before %s\n", label.c_str());
+        std::vector<std::string> argv = program.argvPrefix;
+        argv.push_back(recording);
+        std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin", "DISPLAY=" + display_,
+                                        "HOME=" + program.home, "XDG_RUNTIME_DIR=" + program.home + "/run",
+                                        "LANG=C.UTF-8"};
+        Snapshot before, first;
+        const auto t0 = Clock::now();
+        const pid_t pid = Spawn(argv, env, as_, tempDir_ + "/" + program.name + ".log");
+        if (pid <= 0) {
+            std::fprintf(stderr, "bench_startup: cannot start %s\n", argv[0].c_str());
+            return sample;
+        }
+        gChildGroup = pid;
+        const auto deadline = t0 + std::chrono::milliseconds(options_.timeoutMs);
+        Clock::time_point shown{};
+        HueCounts lastEmpty;
+        while (Clock::now() < deadline) {
+            const auto at = Clock::now();
+            const XImage* image = screen_->Grab();
+            if (image) {
+                const HueCounts counts = Analyse(image);
+                if (counts.IsVideo()) {
+                    shown = at;
+                    if (!options_.dumpDir.empty())
+                        Keep(image, Ms(at - t0), &first);
+                    break;
+                }
+                lastEmpty = counts;
+                if (!options_.dumpDir.empty() && HasContent(image))
+                    Keep(image, Ms(at - t0), &before);
+            }
+            if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+                std::fprintf(stderr, "bench_startup: %s ended before showing video (see %s/%s.log)\n",
+                             label.c_str(), tempDir_.c_str(), program.name.c_str());
+                gChildGroup = 0;
+                return sample;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(options_.pollMs));
+        }
+        if (shown == Clock::time_point{}) {
+            std::fprintf(stderr, "bench_startup: %s showed no video within %d ms (last: %d saturated samples, %d hues)\n",
+                         label.c_str(), options_.timeoutMs, lastEmpty.saturated, lastEmpty.Hues());
+            Stop(pid);
+            if (!options_.dumpDir.empty())
+                WritePpm(options_.dumpDir + "/" + label + "-timeout.ppm", before);
+            return sample;
+        }
+        sample.startupMs = Ms(shown - t0);
+        std::this_thread::sleep_until(shown + std::chrono::milliseconds(options_.rssAfterMs));
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+            std::fprintf(stderr, "bench_startup: %s ended before its memory was sampled\n", label.c_str());
+            gChildGroup = 0;
+            return sample;
+        }
+        sample.rssMiB = TreeRssKiB(pid, &sample.processes) / 1024.0;
+        Stop(pid);
+        sample.ok = true;
+        if (options_.verbose)
+            std::fprintf(stderr, "  %-32s %8.1f ms %8.1f MiB (%d processes; before: %d saturated samples, %d hues)\n",
+                         label.c_str(), sample.startupMs, sample.rssMiB, sample.processes, lastEmpty.saturated,
+                         lastEmpty.Hues());
+        if (!options_.dumpDir.empty()) {
+            WritePpm(options_.dumpDir + "/" + label + "-before.ppm", before);
+            WritePpm(options_.dumpDir + "/" + label + "-first.ppm", first);
+        }
+        return sample;
+    }
+
+private:
+    // The previous program's window must be gone before the next clock starts.
+    bool WaitForEmptyScreen()
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(5);
+        while (Clock::now() < deadline) {
+            const XImage* image = screen_->Grab();
+            if (image && Analyse(image).saturated == 0)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    Screen* screen_;
+    std::string display_;
+    RunAs as_;
+    std::string tempDir_;
+    Options options_;
+};
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::string BaseName(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool StartXvfb(const std::string& tempDir, std::string* display)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    const std::string xvfb = FindInPath("Xvfb");
+    if (xvfb.empty()) {
+        std::fprintf(stderr, "bench_startup: Xvfb not found\n");
+        return false;
+    }
+    // -displayfd lets the server pick a free display number itself.
+    const pid_t pid = Spawn({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                             std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24", "-nolisten", "tcp"},
+                            {"PATH=/usr/bin:/bin"}, RunAs{}, tempDir + "/xvfb.log", fds[1]);
+    ::close(fds[1]);
+    if (pid <= 0) {
+        ::close(fds[0]);
+        return false;
+    }
+    gXvfbGroup = pid;
+    std::string number;
+    pollfd pfd{fds[0], POLLIN, 0};
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline && number.find('\n') == std::string::npos) {
+        const int left = static_cast<int>(Ms(deadline - Clock::now()));
+        if (::poll(&pfd, 1, std::max(left, 1)) <= 0)
+            break;
+        char buffer[32];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        number.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    if (number.find('\n') == std::string::npos) {
+        std::fprintf(stderr, "bench_startup: Xvfb did not start (see %s/xvfb.log)\n", tempDir.c_str());
+        return false;
+    }
+    *display = ":" + number.substr(0, number.find('\n'));
+    return true;
+}
+
+void StopXvfb()
+{
+    const pid_t pid = gXvfbGroup;
+    if (pid <= 0)
+        return;
+    ::kill(-pid, SIGTERM);
+    if (!Reap(pid, std::chrono::seconds(3))) {
+        ::kill(-pid, SIGKILL);
+        Reap(pid, std::chrono::seconds(3));
+    }
+    gXvfbGroup = 0;
+}
+
+bool MakeRecordings(const std::string& dir)
+{
+    const std::string command = "python3 '" ORVANA_SOURCE_DIR "/tools/make_recording.py' --fixture-set '" + dir +
+                                "' >&2";
+    return std::system(command.c_str()) == 0;
+}
+
+int Main(int argc, char** argv)
+{
+    Options options;
+    std::string viewer = ORVANA_BENCH_BIN_DIR "/orvana";
+    std::string cvlc = "cvlc";
+    std::string user = "nobody";
+    std::vector<std::string> recordings;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](const char* prefix) {
+            return arg.rfind(prefix, 0) == 0 ? arg.substr(std::strlen(prefix)) : std::string();
+        };
+        if (!value("--runs=").empty())
+            options.runs = std::max(1, std::atoi(value("--runs=").c_str()));
+        else if (!value("--poll-ms=").empty())
+            options.pollMs = std::max(0, std::atoi(value("--poll-ms=").c_str()));
+        else if (!value("--rss-after-ms=").empty())
+            options.rssAfterMs = std::max(0, std::atoi(value("--rss-after-ms=").c_str()));
+        else if (!value("--viewer=").empty())
+            viewer = value("--viewer=");
+        else if (!value("--cvlc=").empty())
+            cvlc = value("--cvlc=");
+        else if (!value("--user=").empty())
+            user = value("--user=");
+        else if (!value("--recording=").empty())
+            recordings.push_back(value("--recording="));
+        else if (!value("--dump=").empty())
+            options.dumpDir = value("--dump=");
+        else if (arg == "--verbose")
+            options.verbose = true;
+        else {
+            std::fprintf(stderr,
+                         "usage: bench_startup [--runs=N] [--viewer=PATH] [--cvlc=PATH] [--recording=FILE]...\n"
+                         "  [--rss-after-ms=MS] [--poll-ms=MS] [--user=NAME] [--dump=DIR] [--verbose]\n");
+            return 2;
+        }
+    }
+    if (recordings.empty()) {
+        const std::string dir = ORVANA_BENCH_DATA_DIR "/fixtures";
+        const std::vector<std::string> wanted = {dir + "/drive_moov_last.mp4", dir + "/drive.ts"};
+        if (!std::all_of(wanted.begin(), wanted.end(), Exists) && !MakeRecordings(dir)) {
+            std::fprintf(stderr, "bench_startup: the fixture tool failed\n");
+            return 1;
+        }
+        recordings = wanted;
+    }
+    cvlc = FindInPath(cvlc);
+    if (cvlc.empty() || ::access(viewer.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "bench_startup: need %s and cvlc (Debian package vlc-bin)\n", viewer.c_str());
+        return 1;
+    }
+
+    // VLC's player refuses to run as root, so as root both programs run as an
+    // unprivileged user, the same for both.
+    RunAs as;
+    if (::geteuid() == 0) {
+        const passwd* pw = ::getpwnam(user.c_str());
+        if (!pw) {
+            std::fprintf(stderr, "bench_startup: no user %s to run the players as\n", user.c_str());
+            return 1;
+        }
+        as = RunAs{true, pw->pw_uid, pw->pw_gid};
+    }
+
+    char tempTemplate[] = "/tmp/orvana-bench-startup-XXXXXX";
+    if (!::mkdtemp(tempTemplate))
+        return 1;
+    const std::string tempDir = tempTemplate;
+    ::chmod(tempDir.c_str(), 0755);
+
+    struct sigaction sa = {};
+    sa.sa_handler = OnSignal;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(sig, &sa, nullptr);
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+
+    // Private copies, readable by the user the players run as; one home
+    // per program, kept over its runs like a user's own.
+    std::vector<std::string> copies;
+    for (const auto& r : recordings) {
+        copies.push_back(tempDir + "/" + BaseName(r));
+        if (!CopyFile(r, copies.back())) {
+            std::fprintf(stderr, "bench_startup: cannot read %s\n", r.c_str());
+            return 1;
+        }
+        ::chmod(copies.back().c_str(), 0644);
+    }
+    std::vector<Program> programs = {
+        {"viewer", {viewer}, tempDir + "/home-viewer"},
+        {"cvlc", {cvlc, "--play-and-exit", "--no-video-title-show", "--intf", "dummy"}, tempDir + "/home-cvlc"},
+    };
+    for (const auto& p : programs) {
+        for (const std::string& dir : {p.home, p.home + "/run"}) {
+            ::mkdir(dir.c_str(), 0700);
+            if (as.drop && ::chown(dir.c_str(), as.uid, as.gid) != 0)
+                std::perror("chown");
+        }
+    }
+
+    int status = 0;
+    std::string display;
+    if (!StartXvfb(tempDir, &display)) {
+        StopXvfb();
+        return 1;
+    }
+    {
+        Screen screen;
+        if (!screen.Open(display)) {
+            std::fprintf(stderr, "bench_startup: cannot open display %s\n", display.c_str());
+            status = 1;
+        } else {
+            // The grab and its analysis bound the time resolution.
+            std::vector<double> grabMs;
+            for (int i = 0; i < 21; ++i) {
+                const auto t = Clock::now();
+                if (const XImage* image = screen.Grab())
+                    Analyse(image);
+                grabMs.push_back(Ms(Clock::now() - t));
+            }
+            std::printf("Xvfb %s %dx%d, screen polled every %d ms + %.1f ms per grab (%s), memory sampled %d ms "
+                        "after the first frame, %d runs each%s\n",
+                        display.c_str(), kScreenW, kScreenH, options.pollMs, Median(grabMs),
+                        screen.UsesShm() ? "XShm" : "XGetImage", options.rssAfterMs, options.runs,
+                        as.drop ? (", both run as " + user).c_str() : "");
+            std::fflush(stdout);
+            Bench bench(&screen, display, as, tempDir, options);
+            struct Row {
+                std::string name;
+                std::vector<double> up[2], rss[2];
+            };
+            std::vector<Row> rows;
+            for (std::size_t r = 0; r < copies.size(); ++r) {
+                Row row;
+                row.name = BaseName(copies[r]);
+                // One discarded run each warms the page cache and the homes; a
+                // program that fails it is not timed on this recording.
+                bool works[2];
+                for (int which = 0; which < 2; ++which) {
+                    const Program& p = programs[which];
+                    works[which] = bench.Run(p, copies[r], p.name + "-warmup-" + row.name).ok;
+                }
+                for (int run = 0; run < options.runs; ++run) {
+                    // Alternate the order so neither always follows the other.
+                    for (int k = 0; k < 2; ++k) {
+                        const int which = (run % 2 == 0) ? k : 1 - k;
+                        const Program& p = programs[which];
+                        if (!works[which])
+                            continue;
+                        const Sample s = bench.Run(p, copies[r], p.name + "-" + std::to_string(run) + "-" + row.name);
+                        if (s.ok) {
+                            row.up[which].push_back(s.startupMs);
+                            row.rss[which].push_back(s.rssMiB);
+                        }
+                    }
+                }
+                rows.push_back(row);
+            }
+            std::printf("\n%-22s %-31s %-31s\n", "", "start-up to first frame (ms)", "resident memory (MiB)");
+            std::printf("%-22s %9s %9s %11s %9s %9s %11s\n", "recording", "viewer", "cvlc", "viewer/cvlc", "viewer",
+                        "cvlc", "viewer/cvlc");
+            auto cell = [](const std::vector<double>& v, const char* format) {
+                char text[32];
+                std::snprintf(text, sizeof text, format, Median(v));
+                return v.empty() ? std::string("-") : std::string(text);
+            };
+            auto ratio = [](const std::vector<double>& a, const std::vector<double>& b) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%.2f", Median(a) / Median(b));
+                return a.empty() || b.empty() ? std::string("-") : std::string(text);
+            };
+            for (const auto& row : rows) {
+                if (row.up[0].empty() || row.up[1].empty())
+                    status = 1;
+                std::printf("%-22s %9s %9s %11s %9s %9s %11s   (medians of %zu/%zu runs)\n", row.name.c_str(),
+                            cell(row.up[0], "%.0f").c_str(), cell(row.up[1], "%.0f").c_str(),
+                            ratio(row.up[0], row.up[1]).c_str(), cell(row.rss[0], "%.1f").c_str(),
+                            cell(row.rss[1], "%.1f").c_str(), ratio(row.rss[0], row.rss[1]).c_str(),
+                            row.up[0].size(), row.up[1].size());
+            }
+        }
+    }
+    StopXvfb();
+    if (options.dumpDir.empty() && status == 0)
+        ::nftw(tempDir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    else
+        std::printf("program logs kept in %s\n", tempDir.c_str());
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return Main(argc, argv);
+}

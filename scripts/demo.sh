@@ -19,10 +19,13 @@ if [ -n "${DISPLAY:-}" ]; then
 fi
 
 shot=$demo/screenshot.png
+# The window set sits right of the screen's centre: the picture keeps that
+# part of the screen.
 xvfb-run -a -s "-screen 0 1600x1200x24" bash -c '
   "$1" "$2" & pid=$!
   sleep 6
-  ffmpeg -v error -y -f x11grab -video_size 1600x1200 -i "$DISPLAY" -frames:v 1 "$3"
+  ffmpeg -v error -y -f x11grab -video_size 1600x1200 -i "$DISPLAY" -frames:v 1 \
+    -vf crop=1240:650:180:275 "$3"
   kill $pid; wait $pid 2>/dev/null || true
 ' _ "$PWD/build/bin/orvana" "$first" "$shot"
 echo "No display: ran the viewer under Xvfb on $first for a few seconds."

@@ -25,10 +25,13 @@ wait_window() {
 }
 
 # Started by its bare name through PATH: the program folder must still be
-# found (the skin folder is beside the executable).
+# found (the skin folder is beside the executable; without it the toolkit
+# puts up an error box about the missing skin).
 PATH="$bin:$PATH" orvana "$fixtures/short_3s.mp4" &
 pid=$!
-win=$(wait_window '^short_3s\.mp4  00:00:0[1-3]/00:00:03$') || fail "the clock of short_3s.mp4 never advanced in the title"
+win=$(wait_window '^ORVANA Q90     $') || fail "no player window"
+sleep 1
+xdotool search --name 'Error$' >/dev/null 2>&1 && fail "the skin was not found: an error box is up"
 geometry=$(xdotool getwindowgeometry "$win")
 echo "$geometry"
 echo "$geometry" | grep -q 'Geometry: 720x603' || fail "player window is not 720x603"
@@ -38,22 +41,19 @@ want_x=$(( (sw - 720) / 2 + 245 )); want_y=$(( (sh - 603) / 2 ))
 echo "$geometry" | grep -q "Position: ${want_x},${want_y}" || fail "player window not centred and shifted: want ${want_x},${want_y}"
 kill "$pid"; wait "$pid" 2>/dev/null; pid=
 
-# A transport stream: the total time is the stream's duration.
-"$bin/orvana" "$fixtures/drive.ts" &
-pid=$!
-wait_window '^drive\.ts  00:00:0[1-8]/00:00:09$' >/dev/null || fail "the clock of drive.ts never advanced in the title"
-kill "$pid"; wait "$pid" 2>/dev/null; pid=
-
 # A recording cut short: the message box comes up and the window stays.
-orvana_path="$bin/orvana"
-"$orvana_path" "$fixtures/cut_short.mp4" &
+"$bin/orvana" "$fixtures/cut_short.mp4" &
 pid=$!
 wait_window '^Message$' >/dev/null || fail "no message box for a cut-short recording"
 kill -0 "$pid" 2>/dev/null || fail "the viewer ended after refusing a recording"
 kill "$pid"; wait "$pid" 2>/dev/null; pid=
 
-# No argument: the window opens with nothing playing.
-"$orvana_path" &
-pid=$!
-wait_window '^Orvana$' >/dev/null || fail "no player window without an argument"
+# No argument, or two: the window opens with nothing playing.
+for args in "" "$fixtures/short_3s.mp4 $fixtures/drive.ts"; do
+  # shellcheck disable=SC2086
+  "$bin/orvana" $args &
+  pid=$!
+  wait_window '^ORVANA Q90     $' >/dev/null || fail "no player window for arguments '$args'"
+  kill "$pid"; wait "$pid" 2>/dev/null; pid=
+done
 echo "viewer start-up: all checks passed"

@@ -1,0 +1,158 @@
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/player_rules.h"
+
+namespace {
+
+TEST(PlayerClock, ReadOutsFollowTheArithmeticOfTheCounts)
+{
+    struct Row {
+        long long ms;
+        const char* elapsed;
+        const char* total;
+    };
+    const Row rows[] = {
+        {0, "00:00:00", "/00:00:00"},
+        {59999, "00:00:59", "/00:00:59"},
+        {3600000, "01:00:00", "/01:00:00"},
+        {360000000LL * 10, "1000:00:00", "/1000:00:00"},
+        {-999, "00:00:00", "/00:00:00"},
+        {-1000, "00:00:-1", "/00:00:-1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.ms);
+        EXPECT_EQ(player::FormatElapsed(row.ms), row.elapsed);
+        EXPECT_EQ(player::FormatTotal(row.ms), row.total);
+    }
+}
+
+TEST(PlayerClock, StreamShareOfTheDurationInSinglePrecision)
+{
+    struct Row {
+        float position;
+        long long duration;
+        long long elapsed;
+        int progress;
+    };
+    const Row rows[] = {
+        {0.0f, 9000, 0, 0},
+        {0.5f, 9000, 4500, 50},
+        {0.999f, 9000, 8991, 99},
+        {1.0f, 9000, 9000, 100},
+        {0.3333333f, 10000, 3333, 33},
+        {0.25f, 0, 0, 25},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.position);
+        const player::ClockReading clock = player::StreamClock(row.position, row.duration);
+        EXPECT_EQ(clock.elapsed, row.elapsed);
+        EXPECT_EQ(clock.total, row.duration);
+        EXPECT_EQ(clock.progress, row.progress);
+        EXPECT_FALSE(clock.unknown);
+    }
+}
+
+TEST(PlayerClock, MediaProgressAndUnknownCounts)
+{
+    struct Row {
+        long long length;
+        long long time;
+        int progress;
+        bool unknown;
+    };
+    const Row rows[] = {
+        {10000, 0, 0, false},   {10000, 2500, 25, false}, {10000, 9999, 99, false},
+        {0, 500, 0, false},     {-1, 500, 0, true},       {10000, -1, 0, true},
+        {3, 1, 33, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::Message() << row.length << " " << row.time);
+        const player::ClockReading clock = player::MediaClock(row.length, row.time);
+        EXPECT_EQ(clock.progress, row.progress);
+        EXPECT_EQ(clock.unknown, row.unknown);
+        EXPECT_EQ(clock.elapsed, row.time);
+        EXPECT_EQ(clock.total, row.length);
+    }
+}
+
+TEST(PlayerLayout, NameCutAndProgressWidth)
+{
+    EXPECT_EQ(player::CutName("20150101_101010.MP4", 160, 8), "20150101_101010.MP4");
+    EXPECT_EQ(player::CutName("20150101_101010.MP4", 80, 8), "20150101_1");
+    EXPECT_EQ(player::CutName("20150101_101010.MP4", 87, 8), "20150101_1");
+    EXPECT_EQ(player::CutName("20150101_101010.MP4", 70, 7), "20150101_1");
+    EXPECT_EQ(player::CutName("abc", 0, 8), "");
+    EXPECT_EQ(player::CutName("", 400, 8), "");
+
+    EXPECT_EQ(player::ProgressWidth(600, 100, 36), 429);
+    EXPECT_EQ(player::ProgressWidth(172, 100, 36), 1);
+    EXPECT_EQ(player::ProgressWidth(171, 100, 36), 0);
+    EXPECT_EQ(player::ProgressWidth(50, 100, 36), 0);
+}
+
+TEST(PlayerTransport, SeekingAndSpeedSteps)
+{
+    EXPECT_EQ(player::SeekTime(10000, 50), 5000);
+    EXPECT_EQ(player::SeekTime(10099, 50), 5000);  // the length is divided first
+    EXPECT_EQ(player::SeekTime(99, 100), 0);
+    EXPECT_EQ(player::SeekTime(10000, 0), 0);
+
+    float rate = 1.0f;
+    const char* up[] = {"2.0", "3.0", "4.0", "4.0"};
+    for (const char* text : up) {
+        rate = player::FasterRate(rate);
+        EXPECT_EQ(player::RateText(rate), text);
+    }
+    const char* down[] = {"3.0", "2.0", "1.0", "1.0"};
+    for (const char* text : down) {
+        rate = player::SlowerRate(rate);
+        EXPECT_EQ(player::RateText(rate), text);
+    }
+    EXPECT_EQ(player::RateText(1.5f), "1.5");
+}
+
+TEST(PlayerCapture, NamesFromTheShownLabel)
+{
+    EXPECT_EQ(player::CaptureFileName("/p/_Orvana/", "20150101_101010.MP4", 1), "/p/_Orvana/20150101_101010_0001.PNG");
+    EXPECT_EQ(player::CaptureFileName("/p/", "20150101_101010.MP4", 9997), "/p/20150101_101010_9997.PNG");
+    // Four characters or fewer leave an empty base.
+    EXPECT_EQ(player::CaptureFileName("/p/", ".MP4", 2), "/p/_0002.PNG");
+    EXPECT_EQ(player::CaptureFileName("/p/", " ", 1), "/p/_0001.PNG");
+}
+
+TEST(PlayerCapture, FirstFreeNumberAndGivingUp)
+{
+    std::set<std::string> existing;
+    const auto taken = [&](const std::string& name) { return existing.count(name) > 0; };
+    EXPECT_EQ(player::FreeCaptureName("/c/", "clip1.MP4", taken), "/c/clip1_0001.PNG");
+    existing.insert("/c/clip1_0001.PNG");
+    existing.insert("/c/clip1_0002.PNG");
+    EXPECT_EQ(player::FreeCaptureName("/c/", "clip1.MP4", taken), "/c/clip1_0003.PNG");
+    existing.erase("/c/clip1_0001.PNG");
+    EXPECT_EQ(player::FreeCaptureName("/c/", "clip1.MP4", taken), "/c/clip1_0001.PNG");
+
+    int asked = 0;
+    const auto all = [&](const std::string&) { ++asked; return true; };
+    EXPECT_EQ(player::FreeCaptureName("/c/", "clip1.MP4", all), "");
+    EXPECT_EQ(asked, 9997);
+}
+
+TEST(PlayerDebounce, RepeatsWithinTheIntervalAreIgnored)
+{
+    struct Row {
+        unsigned long long now;
+        bool allowed;
+    };
+    // The very first press at tick 0 acts too: only a recorded action blocks.
+    const Row rows[] = {{0, true}, {1, false}, {299, false}, {300, true}, {450, false}, {1000, true}, {999, true}};
+    player::Debounce debounce;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.now);
+        EXPECT_EQ(debounce.Allow(row.now), row.allowed);
+    }
+}
+
+}  // namespace

@@ -78,7 +78,6 @@ set(_skin_script ${CMAKE_CURRENT_LIST_FILE})
 set(_skin_src ${CMAKE_SOURCE_DIR}/assets/skin)
 set(_skin_out ${CMAKE_BINARY_DIR}/bin/skin)
 set(_skin_css ${CMAKE_BINARY_DIR}/skin_style)
-set(_skin_files "")
 
 # One stylesheet per look.
 foreach(_state normal over pressed)

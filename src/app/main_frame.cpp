@@ -6,6 +6,7 @@
 
 #include "app/app_hub.h"
 #include "app/capture_frame.h"
+#include "app/overlap_sizer.h"
 #include "platform/platform_gui.h"
 #include "skin/controls/skin_buttons.h"
 #include "skin/controls/skin_sliders.h"
@@ -246,7 +247,7 @@ void wxMainFrame::LayOut()
 
     // The rows overlap through negative spacers: controls of different rows
     // share one visual line.
-    auto* bar = new wxBoxSizer(wxVERTICAL);
+    auto* bar = new OverlapSizer;
     bar->Add(30, 30);
 
     auto* rowB = new wxBoxSizer(wxHORIZONTAL);

@@ -1,5 +1,7 @@
 #include "app/capture_frame.h"
 
+#include <algorithm>
+
 #include "app/app_hub.h"
 #include "app/main_frame.h"
 #include "skin/controls/skin_static.h"
@@ -28,8 +30,10 @@ void wxCaptureFrame::Bind(OrvanaHub* hub)
 
 void wxCaptureFrame::OnSize(wxSizeEvent& event)
 {
+    // A window smaller than its margins (the skin's natural size, before the
+    // first picture) shows an empty picture rather than a negative one.
     const wxSize size = GetSize();
-    picture_->SetSize(9, 27, size.x - 34, size.y - 75);
+    picture_->SetSize(9, 27, std::max(size.x - 34, 0), std::max(size.y - 75, 0));
     event.Skip();
 }
 

@@ -1,0 +1,150 @@
+// The player window as the skin and its sizers lay it out: the places and
+// sizes the description gives, the rows that share a line, the progress
+// slider's width and the cut file name.
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <wx/stattext.h>
+
+#include "app/player_rules.h"
+#include "app/player_window_fixture.h"
+#include "skin/controls/skin_buttons.h"
+#include "skin/controls/skin_sliders.h"
+#include "skin/controls/skin_static.h"
+#include "skin/skin_registry.h"
+#include "support/gui_test.h"
+#include "support/temp_files.h"
+
+using namespace std::chrono_literals;
+using playertest::PlayerWindowTest;
+using testsupport::PumpUntil;
+
+namespace {
+
+int CentreY(wxWindow* window)
+{
+    return window->GetPosition().y + window->GetSize().y / 2;
+}
+
+TEST_F(PlayerWindowTest, RegisteredControlsHaveThePlaceAndSizeTheDescriptionGives)
+{
+    const wxSkinDescription& skin = wxSkinRegistry::Get()->GetDescription();
+    int checked = 0;
+    for (const auto& [name, window] : wxSkinRegistry::Get()->GetWindows()) {
+        SCOPED_TRACE(std::string(name.utf8_str()));
+        if (window->IsTopLevel())
+            continue;
+        const auto widget = skin.widgets.find(name);
+        const auto placement = skin.placements.find(name);
+        int x = -1, y = -1, w = -1, h = -1;
+        if (widget != skin.widgets.end()) {
+            x = widget->second.x, y = widget->second.y, w = widget->second.width, h = widget->second.height;
+            // A skinned control without a given size is as large as its picture.
+            const auto* control = dynamic_cast<wxSkinWindow*>(window);
+            ASSERT_NE(control, nullptr);
+            ASSERT_TRUE(control->GetNormalImage().IsOk());
+            if (w == -1 && name != "sln_main_loading") {
+                EXPECT_EQ(window->GetSize().x, control->GetNormalImage().GetWidth());
+            }
+            if (h == -1) {
+                EXPECT_EQ(window->GetSize().y, control->GetNormalImage().GetHeight());
+            }
+        } else if (placement != skin.placements.end()) {
+            x = placement->second.x, y = placement->second.y, w = placement->second.width,
+            h = placement->second.height;
+        } else {
+            ADD_FAILURE() << "registered but not in the description";
+            continue;
+        }
+        // The description places the controls that no sizer moves.
+        if (x != -1) {
+            EXPECT_EQ(window->GetPosition().x, x);
+        }
+        if (y != -1) {
+            EXPECT_EQ(window->GetPosition().y, y);
+        }
+        if (w != -1 && !wxDynamicCast(window, wxStaticText)) {
+            EXPECT_EQ(window->GetSize().x, w);
+        }
+        if (h != -1 && !wxDynamicCast(window, wxStaticText)) {
+            EXPECT_EQ(window->GetSize().y, h);
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 22);
+}
+
+TEST_F(PlayerWindowTest, TheBarsRowsShareTheirLines)
+{
+    const wxSize size = player_->GetSize();
+    ASSERT_EQ(size, wxSize(720, 603));
+    // Transport line: stop, play, progress, previous, next on one centre line.
+    const int transport = CentreY(hub_.btnPlay);
+    for (wxWindow* control : {static_cast<wxWindow*>(hub_.btnStop), static_cast<wxWindow*>(hub_.btnPrevious),
+                              static_cast<wxWindow*>(hub_.btnNext)}) {
+        EXPECT_EQ(CentreY(control), transport);
+    }
+    EXPECT_NEAR(CentreY(hub_.slnProgress), transport, 3);
+    // Lower line: the switches, volume, speed and play mode.
+    const int lower = CentreY(hub_.slnVolume);
+    for (wxWindow* control : {static_cast<wxWindow*>(hub_.btnListOff), static_cast<wxWindow*>(hub_.btnMapOff),
+                              static_cast<wxWindow*>(hub_.imgVolume), static_cast<wxWindow*>(hub_.btnFaster),
+                              static_cast<wxWindow*>(hub_.btnSlower), static_cast<wxWindow*>(hub_.btnPlayMode)}) {
+        EXPECT_NEAR(CentreY(control), lower, 2);
+    }
+    // The speed read-out between its two buttons; the time under the
+    // progress slider's right end; everything inside the window.
+    EXPECT_GT(hub_.txtSpeed->GetPosition().x, hub_.btnFaster->GetRect().GetRight());
+    EXPECT_LT(hub_.txtSpeed->GetRect().GetRight(), hub_.btnSlower->GetPosition().x);
+    EXPECT_GT(hub_.txtElapsed->GetPosition().y, hub_.slnProgress->GetRect().GetBottom());
+    EXPECT_LE(hub_.txtTotal->GetRect().GetRight(), hub_.slnProgress->GetRect().GetRight() + 15);
+    for (wxWindow* child : player_->GetChildren()) {
+        if (child->IsTopLevel() || !child->IsShown())
+            continue;
+        EXPECT_TRUE(wxRect(size).Contains(child->GetRect())) << child->GetName() << " " << child->GetRect().x
+                                                             << "," << child->GetRect().y;
+    }
+    // The video fills the space above the bar.
+    EXPECT_GT(hub_.videoPanel->GetSize().x, 600);
+    EXPECT_LT(hub_.videoPanel->GetRect().GetBottom(), hub_.btnStop->GetPosition().y);
+}
+
+TEST_F(PlayerWindowTest, ProgressWidthFollowsTheWindowWidth)
+{
+    const auto expected = [&] {
+        return player::ProgressWidth(hub_.btnPrevious->GetPosition().x, hub_.btnPlay->GetPosition().x,
+                                     hub_.btnPlay->GetSize().x);
+    };
+    EXPECT_EQ(hub_.slnProgress->GetSize().x, expected());
+    const int at720 = hub_.slnProgress->GetSize().x;
+    for (int width : {900, 1200, 720}) {
+        SCOPED_TRACE(width);
+        player_->SetSize(width, 603);
+        ASSERT_TRUE(PumpUntil([&] { return hub_.slnProgress->GetSize().x == at720 + width - 720; }, 3s))
+            << hub_.slnProgress->GetSize().x;
+        EXPECT_EQ(hub_.slnProgress->GetSize().x, expected());
+        EXPECT_EQ(hub_.slnProgress->GetPosition().x, hub_.btnPlay->GetPosition().x + 55);
+    }
+}
+
+TEST_F(PlayerWindowTest, FileNameIsCutAtTheExpandButton)
+{
+    testsupport::TempFolder folder;
+    const std::string name = std::string(90, 'n') + ".MP4";
+    std::filesystem::copy_file(testsupport::FixturePath("short_3s.mp4"), folder.Path() + "/" + name);
+    player_->SetSize(420, 603);
+    ASSERT_TRUE(PumpUntil([&] { return hub_.btnExpand->GetPosition().x < 400; }, 3s));
+    const int x = hub_.btnExpand->GetPosition().x;
+
+    player_->OpenRecording(folder.Path() + "/" + name, name);
+    EXPECT_EQ(Label(hub_.txtFilename), name.substr(0, x / 7));
+    // Every relayout cuts by eight.
+    player_->SetSize(440, 603);
+    const auto cut = [&] { return name.substr(0, hub_.btnExpand->GetPosition().x / 8); };
+    ASSERT_TRUE(PumpUntil([&] { return hub_.btnExpand->GetPosition().x > x && Label(hub_.txtFilename) == cut(); }, 3s))
+        << Label(hub_.txtFilename);
+}
+
+}  // namespace

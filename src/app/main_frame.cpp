@@ -453,44 +453,41 @@ void wxMainFrame::OnMaximizeChanged(bool maximized)
         hub_->mapWindow->GetFrame()->Show(!maximized);
 }
 
+namespace {
+
+// Shows or hides an attached window and offers the button that undoes it.
+void SwitchWindow(AttachedWindow* window, bool show, wxSkinButton* onButton, wxSkinButton* offButton)
+{
+    if (window && window->GetFrame())
+        window->GetFrame()->Show(show);
+    onButton->Show(!show);
+    offButton->Show(show);
+}
+
+}  // namespace
+
 void wxMainFrame::OnListOff(wxCommandEvent&)
 {
-    if (!hub_)
-        return;
-    if (hub_->listWindow)
-        hub_->listWindow->GetFrame()->Hide();
-    hub_->btnListOn->Show();
-    hub_->btnListOff->Hide();
+    if (hub_)
+        SwitchWindow(hub_->listWindow, false, hub_->btnListOn, hub_->btnListOff);
 }
 
 void wxMainFrame::OnListOn(wxCommandEvent&)
 {
-    if (!hub_)
-        return;
-    if (hub_->listWindow)
-        hub_->listWindow->GetFrame()->Show();
-    hub_->btnListOn->Hide();
-    hub_->btnListOff->Show();
+    if (hub_)
+        SwitchWindow(hub_->listWindow, true, hub_->btnListOn, hub_->btnListOff);
 }
 
 void wxMainFrame::OnMapOff(wxCommandEvent&)
 {
-    if (!hub_)
-        return;
-    if (hub_->mapWindow)
-        hub_->mapWindow->GetFrame()->Hide();
-    hub_->btnMapOn->Show();
-    hub_->btnMapOff->Hide();
+    if (hub_)
+        SwitchWindow(hub_->mapWindow, false, hub_->btnMapOn, hub_->btnMapOff);
 }
 
 void wxMainFrame::OnMapOn(wxCommandEvent&)
 {
-    if (!hub_)
-        return;
-    if (hub_->mapWindow)
-        hub_->mapWindow->GetFrame()->Show();
-    hub_->btnMapOn->Hide();
-    hub_->btnMapOff->Show();
+    if (hub_)
+        SwitchWindow(hub_->mapWindow, true, hub_->btnMapOn, hub_->btnMapOff);
 }
 
 // ---- transport ----

@@ -1,0 +1,153 @@
+// Stepping through a folder's recordings: the next and previous buttons, the
+// end of a recording, and a recording the viewer refuses.
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/player_events.h"
+#include "app/player_window_fixture.h"
+#include "skin/controls/skin_buttons.h"
+#include "support/gui_test.h"
+#include "support/temp_files.h"
+
+using namespace std::chrono_literals;
+using testsupport::Pump;
+using testsupport::PumpUntil;
+
+namespace {
+
+class PlayerFolderTest : public playertest::PlayerWindowTest {
+protected:
+    // The folder's recordings as (name, fixture copied).
+    void MakeFolder(const std::vector<std::pair<std::string, std::string>>& files)
+    {
+        for (const auto& [name, fixture] : files)
+            std::filesystem::copy_file(testsupport::FixturePath(fixture), folder_.File(name));
+        player_->SetFolder(folder_.Path());
+    }
+    void OpenInFolder(const std::string& name) { player_->OpenRecording(folder_.File(name), name); }
+    // Past the buttons' debounce interval.
+    static void WaitOutDebounce() { Pump(400ms); }
+    bool WaitCurrent(const std::string& name)
+    {
+        return PumpUntil([&] { return player_->GetCurrentName() == name; }, 2s) && WaitPlayingPast(0);
+    }
+
+    testsupport::TempFolder folder_{"player-folder"};
+};
+
+const std::vector<std::pair<std::string, std::string>> kThree = {
+    {"a1.mp4", "short_3s.mp4"}, {"b2.ts", "short_3s.ts"}, {"c3.mp4", "short_3s.mp4"}};
+
+TEST_F(PlayerFolderTest, NextAndPreviousWrapAround)
+{
+    MakeFolder(kThree);
+    OpenInFolder("c3.mp4");
+    ASSERT_TRUE(WaitPlayingPast(0));
+
+    struct Step {
+        wxWindow* button;
+        const char* expected;
+    };
+    const Step steps[] = {{hub_.btnNext, "a1.mp4"}, {hub_.btnPrevious, "c3.mp4"}, {hub_.btnPrevious, "b2.ts"},
+                          {hub_.btnNext, "c3.mp4"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.button == hub_.btnNext ? "next to " : "previous to ") + step.expected);
+        WaitOutDebounce();
+        Click(step.button);
+        EXPECT_TRUE(WaitCurrent(step.expected)) << "current " << player_->GetCurrentName();
+        EXPECT_EQ(player_->GetCurrentPath(), folder_.File(step.expected));
+    }
+}
+
+TEST_F(PlayerFolderTest, ARecordingOutsideTheFolderStepsOnlyForward)
+{
+    MakeFolder(kThree);
+    OpenFixture("short_3s.mp4");
+    ASSERT_TRUE(WaitPlayingPast(0));
+
+    WaitOutDebounce();
+    Click(hub_.btnPrevious);
+    Pump(300ms);
+    EXPECT_EQ(player_->GetCurrentName(), "short_3s.mp4");
+    EXPECT_EQ(player_->GetCurrentPath(), testsupport::FixturePath("short_3s.mp4"));
+
+    WaitOutDebounce();
+    Click(hub_.btnNext);
+    EXPECT_TRUE(WaitCurrent("a1.mp4")) << "current " << player_->GetCurrentName();
+}
+
+TEST_F(PlayerFolderTest, ASecondStepWithinTheIntervalIsIgnored)
+{
+    MakeFolder(kThree);
+    OpenInFolder("a1.mp4");
+    ASSERT_TRUE(WaitPlayingPast(0));
+
+    WaitOutDebounce();
+    Click(hub_.btnNext);
+    Click(hub_.btnNext);
+    Pump(100ms);
+    EXPECT_EQ(player_->GetCurrentName(), "b2.ts");
+
+    WaitOutDebounce();
+    Click(hub_.btnNext);
+    EXPECT_TRUE(WaitCurrent("c3.mp4")) << "current " << player_->GetCurrentName();
+}
+
+TEST_F(PlayerFolderTest, TheEndStartsTheNextRecordingOrTheSameOneAgain)
+{
+    MakeFolder(kThree);
+    const int& next = CountEvents(wxEVT_PLAY_NEXT);
+    const int& again = CountEvents(wxEVT_PLAY_AGAIN);
+
+    // Play mode off: on through the folder, round from the last to the first.
+    OpenInFolder("c3.mp4");
+    ASSERT_TRUE(WaitPlayingPast(0));
+    ASSERT_TRUE(PumpUntil([&] { return player_->GetCurrentName() == "a1.mp4"; }, 8s))
+        << "current " << player_->GetCurrentName();
+    EXPECT_TRUE(WaitPlayingPast(0));
+    EXPECT_EQ(next, 1);
+    EXPECT_EQ(again, 0);
+
+    // Repeat mode: the same recording from its start. (The mode button's
+    // click is tested on its own; here its command suffices.)
+    wxCommandEvent mode(wxEVT_BUTTON, ID_PLAY_MODE);
+    mode.SetEventObject(hub_.btnPlayMode);
+    player_->GetEventHandler()->ProcessEvent(mode);
+    ASSERT_TRUE(player_->GetPlayMode());
+    ASSERT_TRUE(PumpUntil([&] { return again == 1; }, 8s)) << "the end never came";
+    EXPECT_TRUE(PumpUntil([&] { return Engine()->GetState() == STATE_PLAYING && Engine()->GetTime() < 1500; }, 5s))
+        << "state " << Engine()->GetState() << " time " << Engine()->GetTime();
+    EXPECT_EQ(player_->GetCurrentName(), "a1.mp4");
+    EXPECT_EQ(next, 1);
+}
+
+TEST_F(PlayerFolderTest, ARefusedRecordingShowsOneMessageAndTheViewerGoesOn)
+{
+    MakeFolder({{"a1.mp4", "short_3s.mp4"}, {"b2.mp4", "cut_short.mp4"}, {"c3.ts", "short_3s.ts"}});
+    OpenInFolder("a1.mp4");
+    ASSERT_TRUE(WaitPlayingPast(0));
+
+    WaitOutDebounce();
+    Click(hub_.btnNext);
+    ASSERT_TRUE(PumpUntil([&] { return !messages_.empty(); }, 2s)) << "no message";
+    Pump(200ms);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_NE(messages_[0].find("b2.mp4 can not be played."), std::string::npos) << messages_[0];
+    EXPECT_EQ(player_->GetCurrentName(), "b2.mp4");
+    EXPECT_NE(Engine()->GetState(), STATE_PLAYING);
+    EXPECT_TRUE(hub_.btnPlay->IsShown());
+
+    WaitOutDebounce();
+    Click(hub_.btnNext);
+    EXPECT_TRUE(WaitCurrent("c3.ts")) << "current " << player_->GetCurrentName();
+    EXPECT_EQ(messages_.size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#pragma once
+// The player window built by the program's own start-up steps on a hub of
+// the test's, under a temporary HOME, with libVLC playing real recordings.
+// Messages the engine would show in a modal box are recorded instead.
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/app_hub.h"
+#include "app/main_frame.h"
+#include "support/gui_windows.h"
+
+namespace playertest {
+
+// HOME and XDG_CONFIG_HOME point into one temporary folder for the whole
+// program (the user's pictures folder, and so the capture folder, below it).
+const std::string& TemporaryHome();
+
+// Whether `path` holds a PNG (by its signature) of w x h.
+::testing::AssertionResult IsPngOfSize(const std::string& path, int w, int h);
+
+bool PathExists(const std::string& path);
+
+// A screen point inside `control` where a click reaches it: within its
+// top-level window and under no other control.
+::testing::AssertionResult ClickablePoint(wxWindow* control, wxPoint* screen);
+
+class PlayerWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs before the window set starts (stand-in windows go into the hub).
+    virtual void BeforeStart() {}
+
+    // A simulated click at the centre of a shown control.
+    void Click(wxWindow* control);
+    // Opens a fixture recording by its path and bare name.
+    void OpenFixture(const std::string& name);
+    bool WaitState(int state, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Playing with the clock past `ms`.
+    bool WaitPlayingPast(std::int64_t ms, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    VLCWrapper* Engine() { return player_->GetEngine(); }
+    std::string Label(wxWindow* control) const;
+    // Counts the player's events of `type` from now on (they still reach
+    // the player's own handlers).
+    int& CountEvents(const wxEventTypeTag<wxCommandEvent>& type);
+
+    OrvanaHub hub_;
+    wxMainFrame* player_ = nullptr;
+    std::vector<std::string> messages_;
+    std::map<wxEventType, int> counts_;
+    testsupport::Mouse mouse_;
+};
+
+}  // namespace playertest

@@ -5,6 +5,7 @@
 #include "app/capture_frame.h"
 #include "app/main_frame.h"
 #include "app/startup.h"
+#include "skin/controls/skin_buttons.h"
 #include "skin/controls/skin_static.h"
 #include "skin/skin_registry.h"
 #include "skin/skin_tool.h"
@@ -46,6 +47,11 @@ void StartWindowSet(OrvanaHub& hub, const std::string& recording)
 
     // The player window's finishing steps.
     hub.imgSize->Disable();
+    // The list and map windows start switched on, and each "on" button
+    // shares its "off" button's place: shown (as the skin leaves every
+    // button), it would cover it.
+    hub.btnListOn->Hide();
+    hub.btnMapOn->Hide();
     wxTheApp->SetTopWindow(player);
     hub.captureWindow->SetForegroundColour(wxColour(138, 255, 51));
     hub.captureWindow->SetTitle(" Video screen");

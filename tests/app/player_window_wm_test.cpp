@@ -13,8 +13,6 @@
 // After gtest: the X11 headers define None.
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -22,6 +20,7 @@
 #include "app/player_window_fixture.h"
 #include "skin/controls/skin_buttons.h"
 #include "support/gui_test.h"
+#include "support/window_manager.h"
 
 using namespace std::chrono_literals;
 using testsupport::Mouse;
@@ -30,50 +29,7 @@ using testsupport::PumpUntil;
 
 namespace {
 
-// openbox as a child process; it dies with this program even if the program
-// crashes (the parent-death signal), so it never outlives the test.
-class WindowManager {
-public:
-    WindowManager()
-    {
-        gchar* path = g_find_program_in_path("openbox");
-        if (!path)
-            return;
-        const std::string program(path);
-        g_free(path);
-        const pid_t parent = getpid();
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (getppid() != parent)
-                _exit(1);
-            execl(program.c_str(), program.c_str(), "--sm-disable", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~WindowManager()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    WindowManager(const WindowManager&) = delete;
-    WindowManager& operator=(const WindowManager&) = delete;
-
-    bool Started() const { return pid_ > 0; }
-
-    static bool Running()
-    {
-        GdkScreen* screen = gdk_screen_get_default();
-        return GDK_IS_X11_SCREEN(screen) &&
-               gdk_x11_screen_supports_net_wm_hint(screen,
-                                                   gdk_atom_intern_static_string("_NET_CLIENT_LIST_STACKING"));
-    }
-
-private:
-    pid_t pid_ = -1;
-};
+using testsupport::WindowManager;
 
 // A plain frame standing in for the list or the map window.
 class StandIn : public AttachedWindow {
@@ -131,7 +87,7 @@ protected:
     {
         wm_ = new WindowManager;
         if (wm_->Started())
-            PumpUntil([] { return WindowManager::Running(); }, 10s);
+            PumpUntil([] { return WindowManager::Supports("_NET_CLIENT_LIST_STACKING"); }, 10s);
     }
     static void TearDownTestSuite()
     {
@@ -141,7 +97,7 @@ protected:
 
     void BeforeStart() override
     {
-        if (!wm_->Started() || !WindowManager::Running())
+        if (!wm_->Started() || !WindowManager::Supports("_NET_CLIENT_LIST_STACKING"))
             GTEST_SKIP() << "openbox is not installed or did not start (scripts/deps.sh installs it)";
         list_.frame = new wxFrame(nullptr, wxID_ANY, "list", wxPoint(100, 100), wxSize(490, 303), wxBORDER_NONE);
         map_.frame = new wxFrame(nullptr, wxID_ANY, "map", wxPoint(100, 420), wxSize(490, 330), wxBORDER_NONE);

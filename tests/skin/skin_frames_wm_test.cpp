@@ -12,14 +12,13 @@
 // After gtest: the X11 headers define None.
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "skin/controls/skin_buttons.h"
 #include "skin/skin_frame_windows.h"
 #include "skin/skin_registry.h"
 #include "support/gui_test.h"
+#include "support/window_manager.h"
 #include "support/gui_windows.h"
 
 using namespace std::chrono_literals;
@@ -29,50 +28,7 @@ using testsupport::Solid;
 
 namespace {
 
-// openbox as a child process; it dies with this program even if the program
-// crashes (the parent-death signal), so it never outlives the test.
-class WindowManager {
-public:
-    WindowManager()
-    {
-        gchar* path = g_find_program_in_path("openbox");
-        if (!path)
-            return;
-        const std::string program(path);
-        g_free(path);
-        const pid_t parent = getpid();
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            if (getppid() != parent)
-                _exit(1);
-            execl(program.c_str(), program.c_str(), "--sm-disable", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~WindowManager()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    WindowManager(const WindowManager&) = delete;
-    WindowManager& operator=(const WindowManager&) = delete;
-
-    bool Started() const { return pid_ > 0; }
-
-    // Whether a window manager announces itself on the display.
-    static bool Running()
-    {
-        GdkScreen* screen = gdk_screen_get_default();
-        return GDK_IS_X11_SCREEN(screen) &&
-               gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_WM_STATE_MAXIMIZED_VERT"));
-    }
-
-private:
-    pid_t pid_ = -1;
-};
+using testsupport::WindowManager;
 
 class SkinFramesWmTest : public ::testing::Test {
 protected:
@@ -80,7 +36,7 @@ protected:
     {
         wm_ = new WindowManager;
         if (wm_->Started())
-            testsupport::PumpUntil([] { return WindowManager::Running(); }, 10s);
+            testsupport::PumpUntil([] { return WindowManager::Supports("_NET_WM_STATE_MAXIMIZED_VERT"); }, 10s);
     }
     static void TearDownTestSuite()
     {
@@ -90,7 +46,7 @@ protected:
 
     void SetUp() override
     {
-        if (!wm_->Started() || !WindowManager::Running())
+        if (!wm_->Started() || !WindowManager::Supports("_NET_WM_STATE_MAXIMIZED_VERT"))
             GTEST_SKIP() << "openbox is not installed or did not start (scripts/deps.sh installs it)";
         wxSkinRegistry::Destroy();
         frame_ = new HookFrame(wxPoint(100, 100));

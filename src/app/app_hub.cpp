@@ -2,7 +2,6 @@
 
 #include <wx/toplevel.h>
 
-#include "app/main_frame.h"
 #include "map/page_call.h"
 #include "platform/platform_gui.h"
 
@@ -12,18 +11,20 @@ void OrvanaHub::RaiseAll()
         platform::RestackWindow(mapWindow->GetFrame());
     if (listWindow)
         platform::RestackWindow(listWindow->GetFrame());
-    platform::RestackWindow(playerWindow);
+    if (player)
+        platform::RestackWindow(player->GetFrame());
 }
 
-void OrvanaHub::HighlightRecording(const std::string&)
+void OrvanaHub::HighlightRecording(const std::string& name)
 {
-    // The recordings list highlights the playing recording's row once it
-    // exists; until then there is nothing to mark.
+    if (recordingsList)
+        recordingsList->SetSelection(recordingsList->FindRow(2, wxString::FromUTF8(name)));
 }
 
-void OrvanaHub::ShowListFolder(const std::string&)
+void OrvanaHub::ShowListFolder(const std::string& folder)
 {
-    // Likewise the list shows the folder's recordings once it exists.
+    if (listWindow)
+        listWindow->ShowFolder(folder);
 }
 
 void OrvanaHub::CallMapPage(const std::string& function, const std::vector<std::string>& args)

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "skin/controls/skin_list_ctrl.h"
+
+class wxFileScanner;
 class wxMainFrame;
 class wxCaptureFrame;
 class wxStaticText;
@@ -16,6 +19,8 @@ class wxWindow;
 class wxSkinButton;
 class wxSkinFilledSlider;
 class wxSkinImage;
+class wxSkinSlider;
+class wxSkinVSlider;
 
 // What the player asks of the list and map windows, which sit at its left
 // edge and follow it while they are attached.
@@ -24,6 +29,26 @@ public:
     virtual ~AttachedWindow() = default;
     virtual wxTopLevelWindow* GetFrame() = 0;
     virtual bool IsAttached() const = 0;
+};
+
+// What the list window shows and the player asks of it.
+class ListWindowLink : public AttachedWindow {
+public:
+    // Refills the rows from the player's folder and scanner.
+    virtual void ShowFolder(const std::string& folder) = 0;
+};
+
+// What the other windows ask of the player window. It also opens the rows
+// that the recordings list hands it.
+class PlayerLink : public wxSkinListOwner {
+public:
+    virtual wxTopLevelWindow* GetFrame() = 0;
+    virtual const std::string& GetFolder() const = 0;
+    virtual const wxFileScanner& GetScanner() const = 0;
+    virtual void SetFolder(const std::string& folder) = 0;
+    virtual void OpenRecording(const std::string& path, const std::string& name) = 0;
+    virtual void RememberListOffset() = 0;
+    virtual void RememberMapOffset() = 0;
 };
 
 class OrvanaHub {
@@ -43,7 +68,8 @@ public:
     std::string programFolder;
 
     wxMainFrame* playerWindow = nullptr;
-    AttachedWindow* listWindow = nullptr;
+    PlayerLink* player = nullptr;  // the player window, as the others see it
+    ListWindowLink* listWindow = nullptr;
     AttachedWindow* mapWindow = nullptr;
     wxCaptureFrame* captureWindow = nullptr;
     wxWindow* videoPanel = nullptr;
@@ -76,6 +102,20 @@ public:
     wxStaticText* txtTotal = nullptr;
     wxStaticText* txtVolume = nullptr;
     wxStaticText* txtSpeed = nullptr;
+
+    // The list window's controls.
+    wxSkinButton* btnFileOpen = nullptr;
+    wxSkinButton* btnSlnUp = nullptr;
+    wxSkinButton* btnSlnDown = nullptr;
+    wxSkinButton* btnSlnLeft = nullptr;
+    wxSkinButton* btnSlnRight = nullptr;
+    wxSkinVSlider* slnFileList = nullptr;
+    wxSkinSlider* slnFileListHoriz = nullptr;
+    wxSkinImage* imgListTitle = nullptr;
+    wxSkinImage* imgListTopbar = nullptr;
+    wxSkinListCtrl* listHeader = nullptr;
+    wxSkinListCtrl* recordingsList = nullptr;
+    wxWindow* listCorner = nullptr;
 
     // The map window's web view, through which the player moves the car.
     wxWebView* mapWebView = nullptr;

@@ -15,6 +15,7 @@ public:
     ~wxCaptureFrame() override;
 
     void Bind(OrvanaHub* hub);
+    using wxEvtHandler::Bind;
     void SetWasPlaying(bool wasPlaying) { wasPlaying_ = wasPlaying; }
     bool GetWasPlaying() const { return wasPlaying_; }
     // Shows the picture file and sizes the window to the video's size.

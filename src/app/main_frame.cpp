@@ -133,6 +133,7 @@ wxMainFrame* wxMainFrame::Build(OrvanaHub& hub)
     auto* frame = new wxMainFrame(nullptr, wxID_ANY, title, wxImage(), wxDefaultPosition, wxDefaultSize,
                                   wxCAPTION | wxNO_BORDER | wxCLOSE_BOX | wxMINIMIZE_BOX | wxMAXIMIZE_BOX, title);
     hub.playerWindow = frame;
+    hub.player = frame;
     frame->SetBackgroundColour(kConsole);
     frame->ShowTitle(false);
 

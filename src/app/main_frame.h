@@ -9,13 +9,12 @@
 #include <mutex>
 #include <string>
 
+#include "app/app_hub.h"
 #include "app/player_events.h"
 #include "app/player_rules.h"
 #include "playback/vlc_wrapper.h"
 #include "recordings/file_scanner.h"
 #include "skin/frames/skin_frame.h"
-
-class OrvanaHub;
 
 // Window ids of the player's controls.
 enum : int {
@@ -39,7 +38,7 @@ enum : int {
 // libVLC's player states as the engine reports them.
 enum : int { STATE_PLAYING = 3, STATE_PAUSED = 4, STATE_STOPPED = 5, STATE_ENDED = 6 };
 
-class wxMainFrame : public wxSkinFrame {
+class wxMainFrame : public wxSkinFrame, public PlayerLink {
 public:
     wxMainFrame();
     wxMainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxImage& picture = wxImage(),
@@ -58,14 +57,17 @@ public:
     // panel must be realized (shown) by now.
     void Init(OrvanaHub* hub);
 
-    void OpenRecording(const std::string& path, const std::string& name);
-    void SetFolder(const std::string& folder);
-    void SetSelectedName(const std::string& name) { selectedName_ = name; }
-    void RememberListOffset();
-    void RememberMapOffset();
+    void OpenRecording(const std::string& path, const std::string& name) override;
+    void SetFolder(const std::string& folder) override;
+    void SetSelectedName(const std::string& name) override { selectedName_ = name; }
+    void PostOpenSelected() override { Post(wxEVT_OPEN_SELECTED); }
+    void RememberListOffset() override;
+    void RememberMapOffset() override;
     void SetMapViewSize(int width, int height) { mapViewWidth_ = width; mapViewHeight_ = height; }
     // Read and written by the recordings list when a row is opened.
-    std::uint64_t& LastListOpenTick() { return lastListOpenTick_; }
+    std::uint64_t& LastListOpenTick() override { return lastListOpenTick_; }
+    wxTopLevelWindow* GetFrame() override { return this; }
+    const wxFileScanner& GetScanner() const override { return scanner_; }
 
     void PlayNextRecording();
     void PlayPreviousRecording();
@@ -77,7 +79,7 @@ public:
     VLCWrapper* GetEngine() { return engine_.get(); }
     const std::string& GetCurrentName() const { return currentName_; }
     const std::string& GetCurrentPath() const { return currentPath_; }
-    const std::string& GetFolder() const { return folder_; }
+    const std::string& GetFolder() const override { return folder_; }
     const std::string& GetCaptureFolder() const { return captureFolder_; }
     bool GetPlayMode() const { return playMode_; }
     wxPoint GetListOffset() const { return listOffset_; }

@@ -5,6 +5,7 @@
 #include "app/capture_frame.h"
 #include "app/main_frame.h"
 #include "app/startup.h"
+#include "recordings/list_frame.h"
 #include "skin/controls/skin_buttons.h"
 #include "skin/controls/skin_static.h"
 #include "skin/skin_registry.h"
@@ -42,6 +43,7 @@ int _OrvanaApp::OnExit()
 void StartWindowSet(OrvanaHub& hub, const std::string& recording)
 {
     wxMainFrame* player = wxMainFrame::Build(hub);
+    wxListFrame* list = wxListFrame::Build(hub);
 
     wxSkinRegistry::Get()->ApplySkins();
 
@@ -63,7 +65,17 @@ void StartWindowSet(OrvanaHub& hub, const std::string& recording)
     player->Show();
     player->LayOut();
 
+    list->SetSize(490, 303);
+    list->Show();
+
     player->Init(&hub);
+    list->Bind(&hub);
+
+    // Attach: the list's right edge overlaps the player's left edge by 6
+    // pixels; the move lets the list place itself.
+    list->SetAttached(true);
+    const wxRect playerRect = player->GetScreenRect();
+    list->Move(playerRect.x - list->GetSize().x + 6, list->GetScreenPosition().y);
 
     hub.RaiseAll();
 

@@ -47,6 +47,7 @@ void wxMainFrame::OnCapture(wxCommandEvent&)
     engine_->TakeSnapshot(name.c_str(), 0, 0);
     if (paused)
         engine_->Play();
+    capture_.Record(platform::TickCount());
 }
 
 void wxMainFrame::OnExpand(wxCommandEvent&)

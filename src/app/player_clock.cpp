@@ -165,6 +165,7 @@ void wxMainFrame::OnNext(wxCommandEvent&)
     if (currentName_.empty() || !navigation_.Allow(platform::TickCount()))
         return;
     PlayNextRecording();
+    navigation_.Record(platform::TickCount());
 }
 
 void wxMainFrame::OnPrevious(wxCommandEvent&)
@@ -172,6 +173,7 @@ void wxMainFrame::OnPrevious(wxCommandEvent&)
     if (currentName_.empty() || !navigation_.Allow(platform::TickCount()))
         return;
     PlayPreviousRecording();
+    navigation_.Record(platform::TickCount());
 }
 
 void wxMainFrame::OnPlayNext(wxCommandEvent&)

@@ -93,13 +93,15 @@ std::string FreeCaptureName(const std::string& folder, const std::string& label,
     return {};
 }
 
-bool Debounce::Allow(std::uint64_t now)
+bool Debounce::Allow(std::uint64_t now) const
 {
-    if (acted_ && now >= last_ && now - last_ < kIntervalMs)
-        return false;
+    return !(acted_ && now >= last_ && now - last_ < kIntervalMs);
+}
+
+void Debounce::Record(std::uint64_t now)
+{
     acted_ = true;
     last_ = now;
-    return true;
 }
 
 }  // namespace player

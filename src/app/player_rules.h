@@ -51,14 +51,16 @@ std::string CaptureFileName(const std::string& folder, const std::string& label,
 std::string FreeCaptureName(const std::string& folder, const std::string& label,
                             const std::function<bool(const std::string&)>& taken);
 
-// A button's action at most once per interval: a second press of the same
-// button within it is a repeat and is ignored.
+// A button's action at most once per interval: a press of the same button
+// within the interval after the last action ended is a repeat and is
+// ignored.
 class Debounce {
 public:
     static constexpr std::uint64_t kIntervalMs = 300;
-    // Whether an action at `now` (milliseconds) goes ahead; records it when
-    // it does.
-    bool Allow(std::uint64_t now);
+    // Whether an action at `now` (milliseconds) goes ahead.
+    bool Allow(std::uint64_t now) const;
+    // The action that went ahead ended at `now`.
+    void Record(std::uint64_t now);
 
 private:
     bool acted_ = false;

@@ -4,6 +4,7 @@
 // Nothing here needs a display.
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 namespace platform {
@@ -25,6 +26,13 @@ std::string ExecutablePath(const char* argv0);
 // Whether anything exists at the path: a file, a folder, a link (even one
 // that leads nowhere), readable or not.
 bool PathExists(const std::string& path);
+
+// The last-write time of a file that can be opened for reading; false when
+// it cannot.
+bool FileWriteTime(const std::string& path, std::time_t* time);
+
+// The local calendar time of a moment.
+std::tm LocalTime(std::time_t time);
 
 // The folder part of an absolute path, without a trailing separator.
 std::string FolderOf(const std::string& path);

@@ -1,6 +1,7 @@
 #include "platform/platform_gui.h"
 
 #include <gdk/gdkx.h>
+#include <gio/gio.h>
 #include <gtk/gtk.h>
 #include <wx/msgdlg.h>
 #include <wx/region.h>
@@ -115,6 +116,28 @@ void AllowWindowManagerActions(wxWindow* window)
     // The toolkit sets them again when it handles the realize; ours come
     // after, on every map (a window manager reads a change at any time).
     g_signal_connect_after(widget, "map", G_CALLBACK(AllowActions), nullptr);
+}
+
+std::vector<std::string> MountRoots()
+{
+    std::vector<std::string> roots;
+    GVolumeMonitor* monitor = g_volume_monitor_get();
+    if (!monitor)
+        return roots;
+    GList* mounts = g_volume_monitor_get_mounts(monitor);
+    for (GList* item = mounts; item; item = item->next) {
+        GMount* mount = G_MOUNT(item->data);
+        if (GFile* root = g_mount_get_root(mount)) {
+            if (char* path = g_file_get_path(root)) {
+                roots.emplace_back(path);
+                g_free(path);
+            }
+            g_object_unref(root);
+        }
+    }
+    g_list_free_full(mounts, g_object_unref);
+    g_object_unref(monitor);
+    return roots;
 }
 
 wxString PicturesFolder()

@@ -1,6 +1,9 @@
 #pragma once
 // Window-system services for the windows of the program.
 
+#include <string>
+#include <vector>
+
 #include <wx/string.h>
 
 #include "platform/video_output.h"
@@ -35,6 +38,10 @@ bool SetChildWindowShape(wxWindow* window, const wxRegion& region);
 // together with the decorations, and a window manager then refuses, for
 // example, to maximize it. Takes effect when the window is realized.
 void AllowWindowManagerActions(wxWindow* window);
+
+// The root folders of the mounted volumes the desktop shows (memory cards,
+// USB drives), in the volume monitor's order.
+std::vector<std::string> MountRoots();
 
 // The user's pictures folder.
 wxString PicturesFolder();

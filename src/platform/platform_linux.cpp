@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <sstream>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,26 @@ bool PathExists(const std::string& path)
 {
     struct stat info;
     return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool FileWriteTime(const std::string& path, std::time_t* time)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    const bool ok = ::fstat(fd, &info) == 0;
+    ::close(fd);
+    if (ok && time)
+        *time = info.st_mtime;
+    return ok;
+}
+
+std::tm LocalTime(std::time_t time)
+{
+    std::tm local{};
+    ::localtime_r(&time, &local);
+    return local;
 }
 
 bool SystemPathToUtf8(const char* path, std::string* utf8)

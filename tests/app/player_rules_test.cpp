@@ -147,11 +147,15 @@ TEST(PlayerDebounce, RepeatsWithinTheIntervalAreIgnored)
         bool allowed;
     };
     // The very first press at tick 0 acts too: only a recorded action blocks.
-    const Row rows[] = {{0, true}, {1, false}, {299, false}, {300, true}, {450, false}, {1000, true}, {999, true}};
+    // Each action that goes ahead ends 20 ms after it started.
+    const Row rows[] = {{0, true}, {30, false}, {319, false}, {320, true}, {470, false}, {1000, true}};
     player::Debounce debounce;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.now);
-        EXPECT_EQ(debounce.Allow(row.now), row.allowed);
+        const bool allowed = debounce.Allow(row.now);
+        EXPECT_EQ(allowed, row.allowed);
+        if (allowed)
+            debounce.Record(row.now + 20);
     }
 }
 

@@ -34,7 +34,7 @@ TEST_F(PlayerWindowTest, RegisteredControlsHaveThePlaceAndSizeTheDescriptionGive
     int checked = 0;
     for (const auto& [name, window] : wxSkinRegistry::Get()->GetWindows()) {
         SCOPED_TRACE(std::string(name.utf8_str()));
-        if (window->IsTopLevel())
+        if (window->IsTopLevel() || wxGetTopLevelParent(window) != player_)
             continue;
         const auto widget = skin.widgets.find(name);
         const auto placement = skin.placements.find(name);

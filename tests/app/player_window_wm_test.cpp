@@ -32,10 +32,11 @@ namespace {
 using testsupport::WindowManager;
 
 // A plain frame standing in for the list or the map window.
-class StandIn : public AttachedWindow {
+class StandIn : public ListWindowLink {
 public:
     wxTopLevelWindow* GetFrame() override { return frame; }
     bool IsAttached() const override { return attached; }
+    void ShowFolder(const std::string&) override {}
 
     wxFrame* frame = nullptr;
     bool attached = true;
@@ -112,6 +113,11 @@ protected:
         PlayerWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        // The stand-ins take the place of the real list window, which
+        // start-up built.
+        if (hub_.listWindow && hub_.listWindow != &list_)
+            hub_.listWindow->GetFrame()->Hide();
+        hub_.listWindow = &list_;
         // At the player's left edge, as the real windows sit.
         const wxPoint player = ShownAt(player_);
         list_.frame->Move(player.x - 490, player.y);

@@ -1,0 +1,99 @@
+#pragma once
+// The owner-drawn, column-oriented list: column records for a header strip,
+// and rows of cells, one list of cells per column. It has no scroll bars of
+// its own; its window scrolls it through the first visible row and the
+// horizontal origin. A double click asks the owner to open the row.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <wx/colour.h>
+#include <wx/font.h>
+#include <wx/window.h>
+
+#include "skin/skin_tool.h"
+
+// One cell of a row, or one column record of the header.
+struct wxSkinListCell {
+    int width = 0;
+    int height = 0;
+    int data = 0;           // copied, never read
+    wxFont font;
+    wxString text;
+    wxColour background;    // fill and outline
+    wxColour textColour;
+    int extra = 0;          // copied, never read
+};
+
+// What the list asks of the window that opens its rows.
+class wxSkinListOwner {
+public:
+    virtual ~wxSkinListOwner() = default;
+    virtual void SetSelectedName(const std::string& name) = 0;
+    // Posts the owner's open-selected event to its queue.
+    virtual void PostOpenSelected() = 0;
+    // When the list last opened a row (milliseconds of the platform's tick).
+    virtual std::uint64_t& LastListOpenTick() = 0;
+};
+
+class wxSkinListCtrl : public wxWindow, public wxSkinTool {
+public:
+    static constexpr int kMaxColumns = 32;
+    // A second double click within this interval opens nothing.
+    static constexpr std::uint64_t kOpenIntervalMs = 300;
+
+    wxSkinListCtrl(wxWindow* parent, wxWindowID id, const wxString& label = wxEmptyString,
+                   const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize, long style = 0,
+                   const wxString& name = "wxSkinListCtrl");
+    ~wxSkinListCtrl() override;
+
+    int AppendColumn(const wxSkinListCell& column);
+    // -1 (and nothing added) when `count` matches neither the number of
+    // columns nor the column count for rows.
+    int AppendRow(int count, const wxSkinListCell* cells);
+    void DeleteAll();
+
+    void SetColumnCount(int count);
+    void SetAlignBottom(bool alignBottom) { m_alignBottom = alignBottom; }
+    void SetOwner(wxSkinListOwner* owner) { m_owner = owner; }
+    void SetXOrigin(int origin) { m_origin = origin; }
+    int GetXOrigin() const { return m_origin; }
+    void SetTopRow(int row);
+    int GetTopRow() const { return m_topRow; }
+    void SetSelection(int row);
+    int GetSelection() const { return m_selection; }
+    bool GetAlignBottom() const { return m_alignBottom; }
+    int GetColumnCount() const { return m_columnCount; }
+
+    int GetRowCount() const;
+    int GetRowPitch(int column) const;
+    int GetRowWidth(int row) const;
+    int FindRow(int column, const wxString& text) const;
+    const wxSkinListCell* GetCell(int column, int row) const;
+    const std::vector<wxSkinListCell>& GetColumns() const { return m_columns; }
+
+private:
+    // The number of column lists a pass walks.
+    int ListCount() const;
+    void DrawCell(wxDC& dc, const wxSkinListCell& cell, int x, int y, int width, bool selected) const;
+
+    void OnPaint(wxPaintEvent& event);
+    void OnDoubleClick(wxMouseEvent& event);
+    void OnEnter(wxMouseEvent& event);
+    void OnLeave(wxMouseEvent& event);
+    void OnEraseBackground(wxEraseEvent& event);
+
+    std::vector<wxSkinListCell> m_columns;
+    // Indexed storage, so that a paint goes straight to the first visible
+    // row however long the list is.
+    std::vector<wxSkinListCell> m_cells[kMaxColumns];
+    int m_columnCount = 0;
+    int m_topRow = 0;
+    int m_selection = -1;
+    int m_origin = 0;
+    bool m_alignBottom = false;
+    wxSkinListOwner* m_owner = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};

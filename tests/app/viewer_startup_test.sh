@@ -39,6 +39,21 @@ screen=$(xdotool getdisplaygeometry)
 sw=${screen% *}; sh=${screen#* }
 want_x=$(( (sw - 720) / 2 + 245 )); want_y=$(( (sh - 603) / 2 ))
 echo "$geometry" | grep -q "Position: ${want_x},${want_y}" || fail "player window not centred and shifted: want ${want_x},${want_y}"
+# The list window (untitled: its skin draws its title) at the player's left
+# edge, overlapping it by 8 pixels.
+list_x=$(( want_x - 490 + 8 ))
+found=
+for _ in $(seq 1 50); do
+  for w in $(xdotool search --onlyvisible --name '^$' 2>/dev/null); do
+    geometry=$(xdotool getwindowgeometry "$w")
+    if echo "$geometry" | grep -q 'Geometry: 490x303' && echo "$geometry" | grep -q "Position: ${list_x},${want_y}"; then
+      found=$w
+    fi
+  done
+  [ -n "$found" ] && break
+  sleep 0.1
+done
+[ -n "$found" ] || fail "no 490x303 list window at the player's left edge (${list_x},${want_y})"
 kill "$pid"; wait "$pid" 2>/dev/null; pid=
 
 # A recording cut short: the message box comes up and the window stays.

@@ -264,30 +264,24 @@ void wxListFrame::ScrollFromSlider()
 
 void wxListFrame::StepUp()
 {
-    if (!hub_)
-        return;
-    wxSkinListCtrl* list = hub_->recordingsList;
-    list->SetAlignBottom(false);
-    const recordings::VerticalScroll scroll{list->GetRowCount(), list->GetRowPitch(0), ListHeight(),
-                                            hub_->slnFileList->GetValue(), hub_->slnFileList->GetRange()};
-    int value = 0;
-    if (!scroll.StepUp(&value))
-        return;
-    hub_->slnFileList->SetValue(value);
-    hub_->slnFileList->Refresh(false);
-    ScrollFromSlider();
+    StepVertically(false);
 }
 
 void wxListFrame::StepDown()
 {
+    StepVertically(true);
+}
+
+void wxListFrame::StepVertically(bool down)
+{
     if (!hub_)
         return;
     wxSkinListCtrl* list = hub_->recordingsList;
-    list->SetAlignBottom(true);
+    list->SetAlignBottom(down);
     const recordings::VerticalScroll scroll{list->GetRowCount(), list->GetRowPitch(0), ListHeight(),
                                             hub_->slnFileList->GetValue(), hub_->slnFileList->GetRange()};
     int value = 0;
-    if (!scroll.StepDown(&value))
+    if (!(down ? scroll.StepDown(&value) : scroll.StepUp(&value)))
         return;
     hub_->slnFileList->SetValue(value);
     hub_->slnFileList->Refresh(false);
@@ -296,21 +290,15 @@ void wxListFrame::StepDown()
 
 void wxListFrame::StepLeft()
 {
-    if (!hub_)
-        return;
-    wxSkinListCtrl* list = hub_->recordingsList;
-    const int rowWidth = list->GetRowWidth(0), width = GetSize().x;
-    if (rowWidth <= width)
-        return;
-    const int origin = recordings::StepLeft(list->GetXOrigin());
-    hub_->slnFileListHoriz->SetValue(
-        recordings::SliderFromOrigin(origin, rowWidth, width, hub_->slnFileListHoriz->GetRange()));
-    hub_->slnFileListHoriz->Refresh(false);
-    list->SetXOrigin(origin);
-    list->Refresh(false);
+    StepHorizontally(false);
 }
 
 void wxListFrame::StepRight()
+{
+    StepHorizontally(true);
+}
+
+void wxListFrame::StepHorizontally(bool right)
 {
     if (!hub_)
         return;
@@ -318,7 +306,8 @@ void wxListFrame::StepRight()
     const int rowWidth = list->GetRowWidth(0), width = GetSize().x;
     if (rowWidth <= width)
         return;
-    const int origin = recordings::StepRight(list->GetXOrigin(), rowWidth, width);
+    const int origin = right ? recordings::StepRight(list->GetXOrigin(), rowWidth, width)
+                             : recordings::StepLeft(list->GetXOrigin());
     hub_->slnFileListHoriz->SetValue(
         recordings::SliderFromOrigin(origin, rowWidth, width, hub_->slnFileListHoriz->GetRange()));
     hub_->slnFileListHoriz->Refresh(false);

@@ -49,6 +49,8 @@ public:
 
 private:
     void HideToButton();
+    void StepVertically(bool down);
+    void StepHorizontally(bool right);
     int ListHeight() const;
 
     void OnMouse(wxMouseEvent& event);

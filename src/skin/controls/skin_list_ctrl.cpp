@@ -125,6 +125,18 @@ int wxSkinListCtrl::ListCount() const
     return std::max(static_cast<int>(m_columns.size()), m_columnCount);
 }
 
+std::vector<skin::ListCellBox> wxSkinListCtrl::VisibleCells() const
+{
+    const wxSize size = GetClientSize();
+    const skin::ListView view{size.x, size.y, m_origin, m_topRow, m_alignBottom};
+    return skin::LayOutListRows(
+        view, ListCount(), [&](int column) { return static_cast<int>(m_cells[column].size()); },
+        [&](int column, int row) {
+            const wxSkinListCell& cell = m_cells[column][row];
+            return skin::ListCellSize{cell.width, cell.height};
+        });
+}
+
 void wxSkinListCtrl::DrawCell(wxDC& dc, const wxSkinListCell& cell, int x, int y, int width, bool selected) const
 {
     const wxColour& fill = selected ? kSelected : cell.background;
@@ -162,14 +174,7 @@ void wxSkinListCtrl::OnPaint(wxPaintEvent& event)
     for (const skin::ListCellBox& box : header)
         DrawCell(dc, m_columns[box.column], box.x, 0, box.width, false);
 
-    const skin::ListView view{size.x, size.y, m_origin, m_topRow, m_alignBottom};
-    const auto boxes = skin::LayOutListRows(
-        view, ListCount(), [&](int column) { return static_cast<int>(m_cells[column].size()); },
-        [&](int column, int row) {
-            const wxSkinListCell& cell = m_cells[column][row];
-            return skin::ListCellSize{cell.width, cell.height};
-        });
-    for (const skin::ListCellBox& box : boxes)
+    for (const skin::ListCellBox& box : VisibleCells())
         DrawCell(dc, m_cells[box.column][box.row], box.x, box.y, box.width, box.row == m_selection);
 }
 
@@ -178,15 +183,7 @@ void wxSkinListCtrl::OnDoubleClick(wxMouseEvent& event)
     event.Skip();
     if (m_columns.empty() && m_columnCount == 0)
         return;
-    const wxSize size = GetClientSize();
-    const skin::ListView view{size.x, size.y, m_origin, m_topRow, m_alignBottom};
-    const auto boxes = skin::LayOutListRows(
-        view, ListCount(), [&](int column) { return static_cast<int>(m_cells[column].size()); },
-        [&](int column, int row) {
-            const wxSkinListCell& cell = m_cells[column][row];
-            return skin::ListCellSize{cell.width, cell.height};
-        });
-    const int row = skin::ListRowAt(boxes, event.GetX(), event.GetY());
+    const int row = skin::ListRowAt(VisibleCells(), event.GetX(), event.GetY());
     if (row < 0 || !m_owner)
         return;
     std::uint64_t& last = m_owner->LastListOpenTick();

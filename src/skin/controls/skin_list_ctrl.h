@@ -12,6 +12,7 @@
 #include <wx/font.h>
 #include <wx/window.h>
 
+#include "skin/controls/skin_list_rules.h"
 #include "skin/skin_tool.h"
 
 // One cell of a row, or one column record of the header.
@@ -76,6 +77,8 @@ public:
 private:
     // The number of column lists a pass walks.
     int ListCount() const;
+    // The cells the window shows, where it shows them.
+    std::vector<skin::ListCellBox> VisibleCells() const;
     void DrawCell(wxDC& dc, const wxSkinListCell& cell, int x, int y, int width, bool selected) const;
 
     void OnPaint(wxPaintEvent& event);

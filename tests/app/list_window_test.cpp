@@ -1,0 +1,521 @@
+// The recordings list window as the program's start-up builds it beside the
+// player window: the rows of a folder, the layout to its size, scrolling
+// through the real step buttons and the wheel, the title-bar boxes, and a
+// double click that opens a row in the player.
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+// After gtest: the X11 headers define None.
+#include <utime.h>
+#include <wx/uiaction.h>
+#include <X11/extensions/XTest.h>
+#include <X11/Xlib.h>
+
+#include "app/player_events.h"
+#include "app/player_window_fixture.h"
+#include "platform/platform_gui.h"
+#include "recordings/list_frame.h"
+#include "skin/controls/skin_buttons.h"
+#include "skin/controls/skin_list_ctrl.h"
+#include "skin/controls/skin_sliders.h"
+#include "skin/controls/skin_static.h"
+#include "support/gui_test.h"
+#include "support/temp_files.h"
+
+using namespace std::chrono_literals;
+using testsupport::ColourText;
+using testsupport::Grab;
+using testsupport::Pump;
+using testsupport::PumpUntil;
+
+namespace {
+
+// Local time three hours east of UTC, so that a file's time shows converted.
+const bool kZone = [] {
+    ::setenv("TZ", "ABC-3", 1);
+    ::tzset();
+    return true;
+}();
+
+const wxColour kYellow(235, 235, 0);
+const char kNamed[] = "d01_2015-06-30-14-05-09.ts";
+
+// 2019-02-03 22:05:06 UTC: 2019-02-04 01:05:06 three hours east.
+constexpr std::time_t kWritten = 1549231506;
+
+class ListWindowTest : public playertest::PlayerWindowTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(kZone);
+        PlayerWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        list_ = dynamic_cast<wxListFrame*>(hub_.listWindow);
+        ASSERT_NE(list_, nullptr);
+        rows_ = hub_.recordingsList;
+        ASSERT_TRUE(PumpUntil([&] { return list_->IsShownOnScreen(); }, 5s));
+    }
+
+    // Copies of fixture recordings under the given names, with the given
+    // last-write time; the player's folder, shown in the list.
+    void MakeFolder(const std::vector<std::pair<std::string, std::string>>& files, std::time_t written = kWritten)
+    {
+        for (const auto& [name, fixture] : files) {
+            std::filesystem::copy_file(testsupport::FixturePath(fixture), folder_.File(name));
+            const utimbuf times{written, written};
+            ASSERT_EQ(::utime(folder_.File(name).c_str(), &times), 0);
+        }
+        player_->SetFolder(folder_.Path());
+        hub_.ShowListFolder(folder_.Path());
+    }
+
+    std::string Text(int column, int row) const
+    {
+        const wxSkinListCell* cell = rows_->GetCell(column, row);
+        return cell ? cell->text.utf8_string() : "(none)";
+    }
+
+    // Sizes the window and waits for its relayout.
+    void Resize(int w, int h)
+    {
+        list_->SetSize(w, h);
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                const wxRect r = rows_->GetRect();
+                return list_->GetSize() == wxSize(w, h) && r.width == w - r.x - 29 && r.height == h - r.y - 53;
+            },
+            3s))
+            << "list " << rows_->GetSize().x << "x" << rows_->GetSize().y << " in " << list_->GetSize().x << "x"
+            << list_->GetSize().y;
+    }
+
+    // The screen point of a row's date cell (list coordinates x, and y
+    // within the row's band), checked to reach the rows.
+    ::testing::AssertionResult RowPoint(int row, wxPoint* screen) const
+    {
+        const int pitch = rows_->GetRowPitch(0);
+        *screen = rows_->ClientToScreen(wxPoint(40, (row - rows_->GetTopRow()) * pitch + pitch / 2));
+        if (wxFindWindowAtPoint(*screen) != rows_)
+            return ::testing::AssertionFailure() << "row " << row << " cannot be reached at " << screen->x << ","
+                                                 << screen->y;
+        return ::testing::AssertionSuccess();
+    }
+
+    void ShowsAt(int x, int y, const wxColour& colour)
+    {
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                const wxImage shot = Grab(rows_);
+                return shot.IsOk() && ColourText(shot, x, y) == ColourText(colour);
+            },
+            3s))
+            << "the list shows " << ColourText(Grab(rows_), x, y) << " at " << x << "," << y << ", not "
+            << ColourText(colour);
+    }
+
+    // A button press as the list window's event table gets it.
+    void Command(wxEventType type, int id)
+    {
+        wxCommandEvent event(type, id);
+        event.SetEventObject(list_);
+        list_->GetEventHandler()->ProcessEvent(event);
+    }
+
+    void Wheel(wxWindow* target, int rotation)
+    {
+        wxMouseEvent event(wxEVT_MOUSEWHEEL);
+        event.SetEventObject(target);
+        event.m_wheelRotation = rotation;
+        event.m_wheelDelta = 120;
+        event.m_linesPerAction = 3;
+        target->GetEventHandler()->ProcessEvent(event);
+    }
+
+    // A real turn of the wheel (X buttons 4 and 5) over a screen point.
+    void RealWheel(const wxPoint& screen, bool up)
+    {
+        wxUIActionSimulator sim;
+        sim.MouseMove(screen);
+        Pump(50ms);
+        Display* display = XOpenDisplay(nullptr);
+        ASSERT_NE(display, nullptr);
+        XTestFakeButtonEvent(display, up ? 4 : 5, True, CurrentTime);
+        XTestFakeButtonEvent(display, up ? 4 : 5, False, CurrentTime);
+        XFlush(display);
+        XCloseDisplay(display);
+    }
+
+    wxListFrame* list_ = nullptr;
+    wxSkinListCtrl* rows_ = nullptr;
+    testsupport::TempFolder folder_{"list-window"};
+};
+
+TEST_F(ListWindowTest, RowsShowTheNamesDateOrTheFilesLocalTime)
+{
+    MakeFolder({{kNamed, "short_3s.ts"}, {"clip.mp4", "short_3s.mp4"}, {"d01_2015-06-30-14-05-09.mp4", "short_3s.mp4"}});
+    ASSERT_EQ(rows_->GetRowCount(), 3);
+    const char* expected[][3] = {
+        {"2019:02:04", "01:05:06", "clip.mp4"},
+        {"2019:02:04", "01:05:06", "d01_2015-06-30-14-05-09.mp4"},
+        {"2015:06:30", "14:05:09", kNamed},
+    };
+    for (const auto& row : expected) {
+        const int index = rows_->FindRow(2, wxString::FromUTF8(row[2]));
+        ASSERT_GE(index, 0) << row[2];
+        EXPECT_EQ(Text(0, index), row[0]) << row[2];
+        EXPECT_EQ(Text(1, index), row[1]) << row[2];
+    }
+    EXPECT_EQ(Text(2, 0), "clip.mp4");
+    // Every row cell as the list window makes it.
+    for (int column = 0; column < 3; ++column) {
+        const wxSkinListCell* cell = rows_->GetCell(column, 0);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->width, column == 2 ? 420 : 105);
+        EXPECT_EQ(cell->height, 32);
+        EXPECT_EQ(cell->font.GetPointSize(), 12);
+        EXPECT_EQ(cell->background, wxColour(52, 52, 52));
+        EXPECT_EQ(cell->textColour, wxColour(255, 255, 255));
+    }
+    EXPECT_EQ(rows_->GetRowWidth(0), 630);
+    EXPECT_EQ(rows_->GetRowPitch(0), 33);
+}
+
+TEST_F(ListWindowTest, TwoRecordingsClipFirst)
+{
+    MakeFolder({{kNamed, "short_3s.ts"}, {"clip.mp4", "short_3s.mp4"}});
+    ASSERT_EQ(rows_->GetRowCount(), 2);
+    EXPECT_EQ(Text(2, 0), "clip.mp4");
+    EXPECT_EQ(Text(0, 0), "2019:02:04");
+    EXPECT_EQ(Text(1, 0), "01:05:06");
+    EXPECT_EQ(Text(2, 1), kNamed);
+    EXPECT_EQ(Text(0, 1), "2015:06:30");
+    EXPECT_EQ(Text(1, 1), "14:05:09");
+
+    // Shown again, the list is refilled, not extended, and the header keeps
+    // its captions.
+    hub_.ShowListFolder(folder_.Path());
+    EXPECT_EQ(rows_->GetRowCount(), 2);
+    ASSERT_EQ(hub_.listHeader->GetColumns().size(), 3u);
+    EXPECT_EQ(hub_.listHeader->GetColumns()[1].text, "T.gian");
+    EXPECT_EQ(hub_.listHeader->GetColumns()[2].text, "Video");
+}
+
+TEST_F(ListWindowTest, AFileThatCannotBeOpenedEndsTheRows)
+{
+    std::filesystem::copy_file(testsupport::FixturePath("short_3s.mp4"), folder_.File("a.mp4"));
+    std::filesystem::copy_file(testsupport::FixturePath("short_3s.mp4"), folder_.File("b.mp4"));
+    std::filesystem::copy_file(testsupport::FixturePath("short_3s.mp4"), folder_.File("c.mp4"));
+    player_->SetFolder(folder_.Path());
+    // Gone between the scan and the filling: it cannot be opened (as root
+    // could open any file that is there).
+    std::filesystem::remove(folder_.File("b.mp4"));
+    hub_.ShowListFolder(folder_.Path());
+    ASSERT_EQ(rows_->GetRowCount(), 1);
+    EXPECT_EQ(Text(2, 0), "a.mp4");
+}
+
+TEST_F(ListWindowTest, TheControlsFollowTheWindowSize)
+{
+    for (const wxSize size : {wxSize(490, 303), wxSize(490, 335), wxSize(600, 420), wxSize(300, 200)}) {
+        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+        Resize(size.x, size.y);
+        const int W = size.x, H = size.y;
+        // The list and the header keep the places the skin gave them.
+        const wxRect list = rows_->GetRect();
+        EXPECT_EQ(list.GetPosition(), wxPoint(8, 92));
+        EXPECT_EQ(list.GetSize(), wxSize(W - 8 - 29, H - 92 - 53));
+        const wxRect header = hub_.listHeader->GetRect();
+        EXPECT_EQ(header.GetPosition(), wxPoint(8, 58));
+        EXPECT_EQ(header.GetSize(), wxSize(W - 8 - 14, 34));
+        EXPECT_EQ(hub_.imgListTopbar->GetSize().x, W - 22);
+        const wxSize up = hub_.btnSlnUp->GetSize();
+        const int dh = hub_.btnSlnDown->GetSize().y;
+        const int lw = hub_.btnSlnLeft->GetSize().x;
+        EXPECT_EQ(hub_.btnSlnUp->GetPosition(), wxPoint(W - 30, 92));
+        EXPECT_EQ(hub_.btnSlnDown->GetPosition(), wxPoint(W - 30, H - dh - 53));
+        EXPECT_EQ(hub_.btnSlnLeft->GetPosition(), wxPoint(10, H - dh - 37));
+        EXPECT_EQ(hub_.btnSlnRight->GetPosition(), wxPoint(W - 46, H - dh - 37));
+        EXPECT_EQ(hub_.slnFileList->GetRect(), wxRect(W - 30, up.y + 92, up.x, H - 2 * up.y - 145));
+        EXPECT_EQ(hub_.slnFileListHoriz->GetRect(), wxRect(lw + 10, H - dh - 37, W - 2 * lw - 41, dh));
+        EXPECT_EQ(hub_.listCorner->GetRect(), wxRect(W - 30, H - dh - 37, 16, 16));
+    }
+}
+
+TEST_F(ListWindowTest, StepLeftAndRightThroughTheRealButtons)
+{
+    MakeFolder({{kNamed, "short_3s.ts"}, {"clip.mp4", "short_3s.mp4"}});
+    Resize(490, 303);
+    ASSERT_EQ(rows_->GetRowWidth(0), 630);
+    ASSERT_EQ(rows_->GetXOrigin(), 0);
+
+    // Rows 630 wide in a window 490 wide: 140 pixels to scroll, by 16.
+    const int right[] = {-16, -32, -48, -64, -80, -96, -112, -128, -140, -140};
+    for (const int origin : right) {
+        Click(hub_.btnSlnRight);
+        ASSERT_TRUE(PumpUntil([&] { return rows_->GetXOrigin() == origin; }, 2s))
+            << "origin " << rows_->GetXOrigin() << ", expected " << origin;
+        Pump(50ms);
+    }
+    EXPECT_EQ(hub_.slnFileListHoriz->GetValue(), 1000);
+    // Row 0 highlighted: the file name's cell now starts at 212 - 140.
+    rows_->SetSelection(0);
+    ShowsAt(72, 5, kYellow);
+
+    const int left[] = {-124, -108};
+    for (const int origin : left) {
+        Click(hub_.btnSlnLeft);
+        ASSERT_TRUE(PumpUntil([&] { return rows_->GetXOrigin() == origin; }, 2s))
+            << "origin " << rows_->GetXOrigin() << ", expected " << origin;
+        Pump(50ms);
+    }
+    EXPECT_EQ(hub_.slnFileListHoriz->GetValue(), 771) << "1000 x 108 / 140";
+    for (int i = 0; i < 7; ++i) {
+        Click(hub_.btnSlnLeft);
+        Pump(50ms);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return rows_->GetXOrigin() == 0; }, 2s)) << "origin " << rows_->GetXOrigin();
+    EXPECT_EQ(hub_.slnFileListHoriz->GetValue(), 0);
+
+    // The slider sets the origin.
+    hub_.slnFileListHoriz->SetValue(500);
+    Command(wxEVT_SLIDER, 421);
+    EXPECT_EQ(rows_->GetXOrigin(), -70);
+
+    // A relayout with rows wider than the window puts the origin back.
+    Resize(500, 303);
+    EXPECT_EQ(rows_->GetXOrigin(), 0);
+}
+
+TEST_F(ListWindowTest, NothingScrollsSidewaysWhenTheRowsFit)
+{
+    MakeFolder({{"clip.mp4", "short_3s.mp4"}});
+    Resize(640, 303);
+    Click(hub_.btnSlnRight);
+    Pump(200ms);
+    EXPECT_EQ(rows_->GetXOrigin(), 0);
+    EXPECT_EQ(hub_.slnFileListHoriz->GetValue(), 0);
+}
+
+class ListWindowTenRowsTest : public ListWindowTest {
+protected:
+    void SetUp() override
+    {
+        ListWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        std::vector<std::pair<std::string, std::string>> files;
+        for (int i = 0; i < 10; ++i)
+            files.push_back({"r" + std::to_string(i) + ".mp4", "short_3s.mp4"});
+        MakeFolder(files);
+        // A list 190 high: n = (330 - 190) div 33 = 4 rows hidden.
+        Resize(490, 92 + 190 + 53);
+        ASSERT_EQ(rows_->GetSize().y, 190);
+        ASSERT_EQ(rows_->GetRowCount(), 10);
+        ASSERT_EQ(hub_.slnFileList->GetRange(), 1000);
+    }
+
+    void SetSlider(int value)
+    {
+        hub_.slnFileList->SetValue(value);
+        Command(wxEVT_SLIDER, 420);
+    }
+    int Value() const { return hub_.slnFileList->GetValue(); }
+};
+
+TEST_F(ListWindowTenRowsTest, SliderAndStepButtons)
+{
+    SetSlider(500);
+    EXPECT_EQ(rows_->GetTopRow(), 2);
+    EXPECT_TRUE(rows_->GetAlignBottom());
+
+    struct Step {
+        wxWindow* button;
+        int value, top;
+    };
+    const Step steps[] = {
+        {hub_.btnSlnDown, 750, 3}, {hub_.btnSlnDown, 1000, 4}, {hub_.btnSlnDown, 1001, 4},
+        {hub_.btnSlnUp, 751, 3},   {hub_.btnSlnUp, 501, 2},    {hub_.btnSlnUp, 251, 1},
+        {hub_.btnSlnUp, 1, 0},     {hub_.btnSlnUp, 0, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.button == hub_.btnSlnDown ? "down to " : "up to ") +
+                     std::to_string(step.value));
+        Click(step.button);
+        EXPECT_TRUE(PumpUntil([&] { return Value() == step.value; }, 2s)) << "slider " << Value();
+        EXPECT_EQ(rows_->GetTopRow(), step.top);
+        Pump(50ms);
+    }
+}
+
+TEST_F(ListWindowTenRowsTest, TheLastRowEndsOnTheBottomEdge)
+{
+    SetSlider(1000);
+    Click(hub_.btnSlnDown);
+    ASSERT_TRUE(PumpUntil([&] { return Value() == 1001; }, 2s)) << "slider " << Value();
+    ASSERT_EQ(rows_->GetTopRow(), 4);
+    ASSERT_TRUE(rows_->GetAlignBottom());
+    // Five rows below row 4 and 190 div 33 = 5: shifted by 190 - 6 x 33,
+    // row 9 from 157 to 188.
+    rows_->SetSelection(9);
+    ShowsAt(3, 157, kYellow);
+    ShowsAt(3, 188, kYellow);
+    const wxImage shot = Grab(rows_);
+    EXPECT_NE(ColourText(shot, 3, 156), ColourText(kYellow));
+}
+
+TEST_F(ListWindowTenRowsTest, TheWheelStepsUpAndDown)
+{
+    // Synthetic turns of any size: only the sign counts.
+    struct Turn {
+        int rotation;
+        int value;
+    };
+    SetSlider(500);
+    const Turn turns[] = {{-120, 750}, {-1, 1000}, {-720, 1001}, {1, 751}, {360, 501}, {120, 251}, {0, 251}};
+    for (const Turn& turn : turns) {
+        Wheel(list_, turn.rotation);
+        EXPECT_EQ(Value(), turn.value) << "rotation " << turn.rotation;
+    }
+    SetSlider(501);
+
+    // The real wheel over the rows and over the window's own body.
+    const wxPoint overRows = rows_->ClientToScreen(wxPoint(40, 50));
+    ASSERT_EQ(wxFindWindowAtPoint(overRows), rows_);
+    // One notch, one step (the turn must not also reach the window).
+    RealWheel(overRows, false);
+    Pump(300ms);
+    EXPECT_EQ(Value(), 751) << "wheel down over the rows";
+    SetSlider(751);
+    RealWheel(overRows, true);
+    Pump(300ms);
+    EXPECT_EQ(Value(), 501) << "wheel up over the rows";
+    SetSlider(501);
+    const wxPoint body = list_->ClientToScreen(wxPoint(list_->GetClientSize().x / 2, list_->GetClientSize().y - 8));
+    ASSERT_EQ(wxFindWindowAtPoint(body), list_);
+    RealWheel(body, true);
+    EXPECT_TRUE(PumpUntil([&] { return Value() == 251; }, 2s)) << "wheel up over the window: " << Value();
+}
+
+TEST_F(ListWindowTenRowsTest, RowsThatFitResetTheScroll)
+{
+    SetSlider(1000);
+    ASSERT_EQ(rows_->GetTopRow(), 4);
+    // 330 high rows in a list 330 high fit.
+    Resize(490, 92 + 330 + 53);
+    EXPECT_TRUE(PumpUntil([&] { return Value() == 0 && rows_->GetTopRow() == 0; }, 2s))
+        << "slider " << Value() << ", top row " << rows_->GetTopRow();
+    Click(hub_.btnSlnDown);
+    Pump(200ms);
+    EXPECT_EQ(Value(), 0);
+    EXPECT_EQ(rows_->GetTopRow(), 0);
+}
+
+TEST_F(ListWindowTest, TheCloseAndMinimizeBoxesHideTheWindow)
+{
+    ASSERT_TRUE(hub_.btnListOff->IsShown());
+    ASSERT_FALSE(hub_.btnListOn->IsShown());
+    for (const bool close : {true, false}) {
+        SCOPED_TRACE(close ? "close box" : "minimize box");
+        wxWindow* box = close ? list_->GetCloseBox() : list_->GetMinimizeBox();
+        ASSERT_NE(box, nullptr);
+        Click(box);
+        ASSERT_TRUE(PumpUntil([&] { return !list_->IsShown(); }, 2s));
+        EXPECT_FALSE(list_->IsIconized());
+        EXPECT_TRUE(hub_.btnListOn->IsShown());
+        EXPECT_FALSE(hub_.btnListOff->IsShown());
+        EXPECT_TRUE(player_->IsShown());
+        // The player's list-on button brings it back.
+        Click(hub_.btnListOn);
+        ASSERT_TRUE(PumpUntil([&] { return list_->IsShownOnScreen(); }, 2s));
+        EXPECT_TRUE(hub_.btnListOff->IsShown());
+        Pump(300ms);
+    }
+}
+
+TEST_F(ListWindowTest, ADoubleClickOnTheDateCellOpensTheRow)
+{
+    MakeFolder({{kNamed, "short_3s.ts"}, {"clip.mp4", "short_3s.mp4"}});
+    Pump(200ms);
+    wxPoint point;
+    ASSERT_TRUE(RowPoint(1, &point));
+    wxUIActionSimulator sim;
+    sim.MouseMove(point);
+    Pump(50ms);
+    sim.MouseDblClick();
+    ASSERT_TRUE(PumpUntil([&] { return player_->GetCurrentName() == kNamed; }, 3s))
+        << "playing '" << player_->GetCurrentName() << "'";
+    EXPECT_EQ(player_->GetCurrentPath(), folder_.File(kNamed));
+    EXPECT_TRUE(WaitPlayingPast(0));
+    EXPECT_EQ(rows_->GetSelection(), 1);
+    ShowsAt(3, 40, kYellow);
+    ShowsAt(440, 60, kYellow);
+    const wxImage shot = Grab(rows_);
+    EXPECT_EQ(ColourText(shot, 3, 5), ColourText(wxColour(52, 52, 52))) << "row 0 highlighted too";
+    EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
+TEST_F(ListWindowTest, TwoFastDoubleClicksOpenOnce)
+{
+    MakeFolder({{kNamed, "short_3s.ts"}, {"clip.mp4", "short_3s.mp4"}});
+    Pump(200ms);
+    int& opens = CountEvents(wxEVT_OPEN_SELECTED);
+    int doubleClicks = 0;
+    rows_->Bind(wxEVT_LEFT_DCLICK, [&](wxMouseEvent& event) {
+        ++doubleClicks;
+        event.Skip();
+    });
+    wxPoint point;
+    ASSERT_TRUE(RowPoint(0, &point));
+    wxUIActionSimulator sim;
+    sim.MouseMove(point);
+    Pump(50ms);
+    // Six presses at once: the window system makes a double, a triple, a
+    // single and a double click of them.
+    for (int i = 0; i < 3; ++i)
+        sim.MouseDblClick();
+    ASSERT_TRUE(PumpUntil([&] { return player_->GetCurrentName() == "clip.mp4"; }, 3s))
+        << "playing '" << player_->GetCurrentName() << "'";
+    Pump(500ms);
+    ASSERT_GE(doubleClicks, 2) << "the second double click never arrived";
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(rows_->GetSelection(), 0);
+    ShowsAt(3, 5, kYellow);
+}
+
+TEST_F(ListWindowTest, TheOpenDialogStartsWithoutACardFolder)
+{
+    if (!platform::MountRoots().empty())
+        GTEST_SKIP() << "volumes are mounted here";
+    EXPECT_EQ(wxListFrame::DefaultFolder(), "");
+}
+
+TEST_F(ListWindowTest, OpenChosenShowsTheFolderAndPlays)
+{
+    MakeFolder({{"clip.mp4", "short_3s.mp4"}});
+    testsupport::TempFolder other("list-chosen");
+    std::filesystem::copy_file(testsupport::FixturePath("short_3s.ts"), other.File(kNamed));
+    std::filesystem::copy_file(testsupport::FixturePath("short_3s.mp4"), other.File("b.mp4"));
+    hub_.slnFileListHoriz->SetValue(700);
+    rows_->SetXOrigin(-98);
+
+    list_->OpenChosen(other.Path(), other.File(kNamed), kNamed);
+    EXPECT_EQ(player_->GetFolder(), other.Path());
+    ASSERT_EQ(rows_->GetRowCount(), 2);
+    EXPECT_EQ(Text(2, 0), "b.mp4");
+    EXPECT_EQ(rows_->GetXOrigin(), 0);
+    EXPECT_EQ(hub_.slnFileListHoriz->GetValue(), 0);
+    EXPECT_EQ(player_->GetCurrentName(), kNamed);
+    EXPECT_EQ(player_->GetCurrentPath(), other.File(kNamed));
+    EXPECT_EQ(rows_->GetSelection(), 1);
+    EXPECT_TRUE(WaitPlayingPast(0));
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// The real list window beside the player under a window manager (openbox,
+// started on the test's display by this program): dragged by its title
+// strip it undocks, brought back to the player's left edge it docks, and
+// while docked it follows the dragged player.
+
+#include <chrono>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/player_window_fixture.h"
+#include "recordings/list_frame.h"
+#include "support/gui_test.h"
+#include "support/window_manager.h"
+
+using namespace std::chrono_literals;
+using testsupport::Mouse;
+using testsupport::Pump;
+using testsupport::PumpUntil;
+using testsupport::WindowManager;
+
+namespace {
+
+// Where the window system shows a top-level window's corner.
+wxPoint ShownAt(wxWindow* window)
+{
+    return window->ClientToScreen(wxPoint(0, 0));
+}
+
+std::string Text(const wxPoint& p)
+{
+    return std::to_string(p.x) + "," + std::to_string(p.y);
+}
+
+class ListWindowWmTest : public playertest::PlayerWindowTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        wm_ = new WindowManager;
+        if (wm_->Started())
+            PumpUntil([] { return WindowManager::Supports("_NET_CLIENT_LIST_STACKING"); }, 10s);
+    }
+    static void TearDownTestSuite()
+    {
+        delete wm_;
+        wm_ = nullptr;
+    }
+
+    void BeforeStart() override
+    {
+        if (!wm_->Started() || !WindowManager::Supports("_NET_CLIENT_LIST_STACKING"))
+            GTEST_SKIP() << "openbox is not installed or did not start (scripts/deps.sh installs it)";
+    }
+
+    void SetUp() override
+    {
+        PlayerWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        list_ = dynamic_cast<wxListFrame*>(hub_.listWindow);
+        ASSERT_NE(list_, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return list_->IsShownOnScreen(); }, 5s));
+        Pump(300ms);
+    }
+
+    // A point of the window's title strip that reaches the window itself
+    // (clear of the title picture and the boxes), in screen coordinates.
+    static ::testing::AssertionResult Grip(wxSkinFrame* frame, wxPoint* screen)
+    {
+        const wxRect bar = frame->GetTitleBar();
+        for (int x = bar.x + bar.width / 2; x > bar.x; x -= 7) {
+            const wxPoint p = Mouse::At(frame, x, bar.y + bar.height / 2);
+            if (wxFindWindowAtPoint(p) == frame) {
+                *screen = p;
+                return ::testing::AssertionSuccess();
+            }
+        }
+        return ::testing::AssertionFailure() << "no free point on the title strip";
+    }
+
+    void DragBy(wxSkinFrame* frame, const wxPoint& step)
+    {
+        wxPoint from;
+        ASSERT_TRUE(Grip(frame, &from));
+        mouse_.Drag(from, from + step, 4);
+        Pump(200ms);
+    }
+
+    static WindowManager* wm_;
+    wxListFrame* list_ = nullptr;
+};
+
+WindowManager* ListWindowWmTest::wm_ = nullptr;
+
+TEST_F(ListWindowWmTest, DraggedAwayItUndocksBroughtBackItDocks)
+{
+    ASSERT_TRUE(list_->IsAttached());
+    const wxPoint list = ShownAt(list_);
+    DragBy(list_, wxPoint(-60, 40));
+    ASSERT_TRUE(PumpUntil([&] { return ShownAt(list_) == list + wxPoint(-60, 40); }, 3s))
+        << "list at " << Text(ShownAt(list_)) << ", expected " << Text(list + wxPoint(-60, 40));
+    EXPECT_FALSE(list_->IsAttached());
+
+    // Undocked, it stays behind when the player moves.
+    const wxPoint away = ShownAt(list_);
+    const wxPoint player = ShownAt(player_);
+    DragBy(player_, wxPoint(30, 20));
+    ASSERT_TRUE(PumpUntil([&] { return ShownAt(player_) == player + wxPoint(30, 20); }, 3s))
+        << "player at " << Text(ShownAt(player_));
+    Pump(200ms);
+    EXPECT_EQ(ShownAt(list_), away);
+
+    // Back with its right edge 4 pixels short of the player's left edge:
+    // it snaps to 6 pixels past it.
+    const int px = ShownAt(player_).x;
+    const int lw = list_->GetSize().x;
+    const wxPoint target(px - 4 - lw, ShownAt(player_).y + 50);
+    DragBy(list_, target - ShownAt(list_));
+    EXPECT_TRUE(PumpUntil([&] { return ShownAt(list_).x + lw == px + 6; }, 3s))
+        << "list's right edge at " << ShownAt(list_).x + lw << ", player's left edge at " << px;
+    EXPECT_TRUE(list_->IsAttached());
+    EXPECT_EQ(ShownAt(list_).y, target.y) << "the dock keeps the height";
+}
+
+TEST_F(ListWindowWmTest, DroppedTooFarFromThePlayerItStaysUndocked)
+{
+    const int px = ShownAt(player_).x;
+    const int lw = list_->GetSize().x;
+    // Right edge 11 pixels short, then 11 pixels past: neither docks.
+    for (const int gap : {-11, 11}) {
+        SCOPED_TRACE("right edge " + std::to_string(gap) + " from the player's edge");
+        const wxPoint target(px + gap - lw, ShownAt(player_).y + 30);
+        DragBy(list_, target - ShownAt(list_));
+        ASSERT_TRUE(PumpUntil([&] { return ShownAt(list_) == target; }, 3s))
+            << "list at " << Text(ShownAt(list_)) << ", expected " << Text(target);
+        EXPECT_FALSE(list_->IsAttached());
+    }
+}
+
+TEST_F(ListWindowWmTest, AnAttachedListFollowsTheDraggedPlayer)
+{
+    ASSERT_TRUE(list_->IsAttached());
+    const wxPoint player = ShownAt(player_);
+    const wxPoint list = ShownAt(list_);
+    const wxPoint step(-50, 35);
+    DragBy(player_, step);
+    ASSERT_TRUE(PumpUntil([&] { return ShownAt(player_) == player + step; }, 3s))
+        << "player at " << Text(ShownAt(player_));
+    EXPECT_TRUE(PumpUntil([&] { return ShownAt(list_) == list + step; }, 3s))
+        << "list at " << Text(ShownAt(list_)) << ", expected " << Text(list + step);
+    EXPECT_TRUE(list_->IsAttached());
+}
+
+}  // namespace

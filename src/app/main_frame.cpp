@@ -360,14 +360,21 @@ void wxMainFrame::SetFolder(const std::string& folder)
     scanner_.Scan(folder);
 }
 
+// While the player is dragged it moves the attached windows itself, and
+// their moves are reported late (under a window manager): an offset taken
+// then would mix the player's new place with a window's old one.
 void wxMainFrame::RememberListOffset()
 {
+    if (HasCapture())
+        return;
     if (hub_ && hub_->listWindow && hub_->listWindow->GetFrame())
         listOffset_ = GetScreenPosition() - hub_->listWindow->GetFrame()->GetScreenPosition();
 }
 
 void wxMainFrame::RememberMapOffset()
 {
+    if (HasCapture())
+        return;
     if (hub_ && hub_->mapWindow && hub_->mapWindow->GetFrame())
         mapOffset_ = GetScreenPosition() - hub_->mapWindow->GetFrame()->GetScreenPosition();
 }

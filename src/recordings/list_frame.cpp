@@ -156,8 +156,6 @@ void wxListFrame::Bind(OrvanaHub* hub)
     hub_ = hub;
     if (hub->player)
         hub->recordingsList->SetOwner(hub->player);
-    // The wheel over the rows scrolls them as over the window itself.
-    hub->recordingsList->Bind(wxEVT_MOUSEWHEEL, &wxListFrame::OnMouse, this);
     Relayout();
 }
 
@@ -470,8 +468,10 @@ void wxListFrame::OnOpen(wxCommandEvent&)
     dialog.Centre(wxBOTH);
     if (dialog.ShowModal() != wxID_OK)
         return;
-    OpenChosen(std::string(dialog.GetDirectory().utf8_str()), std::string(dialog.GetPath().utf8_str()),
-               std::string(dialog.GetFilename().utf8_str()));
+    // The chosen file's own folder: the dialog's directory is the one it
+    // showed, which differs when a path was typed.
+    const std::string path(dialog.GetPath().utf8_str());
+    OpenChosen(platform::FolderOf(path), path, std::string(dialog.GetFilename().utf8_str()));
 }
 
 void wxListFrame::OpenChosen(const std::string& folder, const std::string& path, const std::string& name)

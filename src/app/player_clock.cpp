@@ -2,7 +2,6 @@
 // read-outs, the map position, stepping through the folder, seeking, volume
 // and speed.
 
-#include <cstdio>
 
 #include <wx/stattext.h>
 
@@ -121,10 +120,8 @@ void wxMainFrame::OnGpsPosition(wxCommandEvent& event)
         return;
     double latitude = 0, longitude = 0;
     GetCurrentPosition(&latitude, &longitude);
-    char lat[128], lon[128];
-    std::snprintf(lat, sizeof lat, "%lf", NmeaToDegrees(latitude));
-    std::snprintf(lon, sizeof lon, "%lf", NmeaToDegrees(longitude));
-    hub_->CallMapPage("move_pos", {lat, lon});
+    hub_->CallMapPage("move_pos",
+                      {player::ScriptNumber(NmeaToDegrees(latitude)), player::ScriptNumber(NmeaToDegrees(longitude))});
 }
 
 void wxMainFrame::OnMapResized(wxCommandEvent& event)
@@ -132,10 +129,7 @@ void wxMainFrame::OnMapResized(wxCommandEvent& event)
     event.Skip();
     if (!hub_)
         return;
-    char width[128], height[128];
-    std::snprintf(width, sizeof width, "%d", mapViewWidth_);
-    std::snprintf(height, sizeof height, "%d", mapViewHeight_);
-    hub_->CallMapPage("resizeWindow", {width, height});
+    hub_->CallMapPage("resizeWindow", {player::ScriptNumber(mapViewWidth_), player::ScriptNumber(mapViewHeight_)});
 }
 
 // ---- the folder's recordings in the scanner's order ----

@@ -1,5 +1,6 @@
 #include "app/player_rules.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "app/startup.h"
@@ -72,6 +73,20 @@ std::string RateText(float rate)
     char text[10];
     std::snprintf(text, sizeof text, "%1.1f", static_cast<double>(rate));
     return text;
+}
+
+std::string ScriptNumber(double value)
+{
+    char text[128];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    return result.ec == std::errc() ? std::string(text, result.ptr) : std::string();
+}
+
+std::string ScriptNumber(int value)
+{
+    char text[16];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
 }
 
 std::string CaptureFileName(const std::string& folder, const std::string& label, int number)

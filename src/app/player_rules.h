@@ -43,6 +43,12 @@ float SlowerRate(float rate);
 // "%1.1f" of the rate.
 std::string RateText(float rate);
 
+// A script argument: "%lf" (six decimals) and "%d" as the C locale prints
+// them, whatever the user's locale (a decimal comma would reach the map page
+// as a different number).
+std::string ScriptNumber(double value);
+std::string ScriptNumber(int value);
+
 // folder + label without its last four characters + "_" + "%04d.PNG".
 std::string CaptureFileName(const std::string& folder, const std::string& label, int number);
 

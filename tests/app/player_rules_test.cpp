@@ -1,3 +1,5 @@
+#include <clocale>
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -112,6 +114,37 @@ TEST(PlayerTransport, SeekingAndSpeedSteps)
         EXPECT_EQ(player::RateText(rate), text);
     }
     EXPECT_EQ(player::RateText(1.5f), "1.5");
+}
+
+TEST(PlayerMapCalls, NumbersPrintAsTheCLocalePrintsThem)
+{
+    struct Row {
+        double value;
+        const char* text;
+    };
+    const Row rows[] = {
+        {10.775, "10.775000"},          {106.69333333333333, "106.693333"}, {-10.775, "-10.775000"},
+        {0.0, "0.000000"},              {0.0000004, "0.000000"},            {0.0000006, "0.000001"},
+        {179.9999996, "180.000000"},    {1e20, "100000000000000000000.000000"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        char expected[128];
+        std::snprintf(expected, sizeof expected, "%lf", row.value);
+        EXPECT_EQ(player::ScriptNumber(row.value), expected);
+        EXPECT_EQ(player::ScriptNumber(row.value), row.text);
+    }
+    EXPECT_EQ(player::ScriptNumber(445), "445");
+    EXPECT_EQ(player::ScriptNumber(-1), "-1");
+    // A locale with a decimal comma, where the system has one.
+    const char* saved = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string previous = saved ? saved : "C";
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
+        if (!std::setlocale(LC_NUMERIC, name))
+            continue;
+        EXPECT_EQ(player::ScriptNumber(10.775), "10.775000") << name;
+    }
+    std::setlocale(LC_NUMERIC, previous.c_str());
 }
 
 TEST(PlayerCapture, NamesFromTheShownLabel)

@@ -2,7 +2,6 @@
 // read-outs, the map position, stepping through the folder, seeking, volume
 // and speed.
 
-
 #include <wx/stattext.h>
 
 #include "app/app_hub.h"

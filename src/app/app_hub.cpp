@@ -2,7 +2,6 @@
 
 #include <wx/toplevel.h>
 
-#include "map/page_call.h"
 #include "platform/platform_gui.h"
 
 void OrvanaHub::RaiseAll()
@@ -29,6 +28,6 @@ void OrvanaHub::ShowListFolder(const std::string& folder)
 
 void OrvanaHub::CallMapPage(const std::string& function, const std::vector<std::string>& args)
 {
-    if (mapWebView)
-        mapview::CallPageFunction(mapWebView, function, args);
+    if (mapWindow)
+        mapWindow->CallPage(function, args);
 }

@@ -38,6 +38,14 @@ public:
     virtual void ShowFolder(const std::string& folder) = 0;
 };
 
+// The map window: attached like the list, and the one way into its page.
+class MapWindowLink : public AttachedWindow {
+public:
+    // Calls a function of the map page; a page not ready yet gets the
+    // latest call of each function once it is.
+    virtual void CallPage(const std::string& function, const std::vector<std::string>& args) = 0;
+};
+
 // What the other windows ask of the player window. It also opens the rows
 // that the recordings list hands it.
 class PlayerLink : public wxSkinListOwner {
@@ -49,6 +57,9 @@ public:
     virtual void OpenRecording(const std::string& path, const std::string& name) = 0;
     virtual void RememberListOffset() = 0;
     virtual void RememberMapOffset() = 0;
+    // The map's view size, then the map-resized and position events posted
+    // to the player, in that order.
+    virtual void MapResized(int width, int height) = 0;
 };
 
 class OrvanaHub {
@@ -70,7 +81,7 @@ public:
     wxMainFrame* playerWindow = nullptr;
     PlayerLink* player = nullptr;  // the player window, as the others see it
     ListWindowLink* listWindow = nullptr;
-    AttachedWindow* mapWindow = nullptr;
+    MapWindowLink* mapWindow = nullptr;
     wxCaptureFrame* captureWindow = nullptr;
     wxWindow* videoPanel = nullptr;
 
@@ -117,6 +128,7 @@ public:
     wxSkinListCtrl* recordingsList = nullptr;
     wxWindow* listCorner = nullptr;
 
-    // The map window's web view, through which the player moves the car.
+    // The map window's controls.
+    wxSkinImage* imgMapTitle = nullptr;
     wxWebView* mapWebView = nullptr;
 };

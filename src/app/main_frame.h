@@ -64,6 +64,12 @@ public:
     void RememberListOffset() override;
     void RememberMapOffset() override;
     void SetMapViewSize(int width, int height) { mapViewWidth_ = width; mapViewHeight_ = height; }
+    void MapResized(int width, int height) override
+    {
+        SetMapViewSize(width, height);
+        Post(wxEVT_MAP_RESIZED);
+        Post(wxEVT_GPS_POSITION);
+    }
     // Read and written by the recordings list when a row is opened.
     std::uint64_t& LastListOpenTick() override { return lastListOpenTick_; }
     wxTopLevelWindow* GetFrame() override { return this; }

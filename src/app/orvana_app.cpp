@@ -5,6 +5,7 @@
 #include "app/capture_frame.h"
 #include "app/main_frame.h"
 #include "app/startup.h"
+#include "map/map_frame.h"
 #include "recordings/list_frame.h"
 #include "skin/controls/skin_buttons.h"
 #include "skin/controls/skin_static.h"
@@ -44,6 +45,7 @@ void StartWindowSet(OrvanaHub& hub, const std::string& recording)
 {
     wxMainFrame* player = wxMainFrame::Build(hub);
     wxListFrame* list = wxListFrame::Build(hub);
+    wxMapFrame* map = wxMapFrame::Build(hub);
 
     wxSkinRegistry::Get()->ApplySkins();
 
@@ -67,15 +69,20 @@ void StartWindowSet(OrvanaHub& hub, const std::string& recording)
 
     list->SetSize(490, 303);
     list->Show();
+    map->SetSize(490, 330);
+    map->Show();
 
     player->Init(&hub);
     list->Bind(&hub);
+    map->Bind(&hub);
 
     // Attach: the list's right edge overlaps the player's left edge by 6
     // pixels; the move lets the list place itself.
     list->SetAttached(true);
     const wxRect playerRect = player->GetScreenRect();
     list->Move(playerRect.x - list->GetSize().x + 6, list->GetScreenPosition().y);
+    map->SetAttached(true);
+    map->Move(playerRect.x - map->GetSize().x + 6, map->GetScreenPosition().y);
 
     hub.RaiseAll();
 

@@ -14,6 +14,7 @@
 #include "skin/controls/skin_buttons.h"
 #include "skin/controls/skin_sliders.h"
 #include "skin/skin_registry.h"
+#include "support/fake_maps/fake_maps_page.h"
 #include "skin/skin_tool.h"
 #include "support/gui_test.h"
 #include "support/temp_files.h"
@@ -60,6 +61,11 @@ bool PathExists(const std::string& path)
 void PlayerWindowTest::SetUp()
 {
     TemporaryHome();
+    // The map window's web view under the test display, and a maps server
+    // that answers at once (refused) rather than one out of reach.
+    testsupport::PrepareWebViewEnvironment();
+    if (!std::getenv("ORVANA_MAPS_SERVER"))
+        ::setenv("ORVANA_MAPS_SERVER", "http://127.0.0.1:9", 1);
     wxSkinRegistry::Destroy();
     wxSkinTool::SetImagePrefix(ORVANA_BIN_DIR);
     hub_.programFolder = ORVANA_BIN_DIR;

@@ -32,11 +32,12 @@ namespace {
 using testsupport::WindowManager;
 
 // A plain frame standing in for the list or the map window.
-class StandIn : public ListWindowLink {
+class StandIn : public ListWindowLink, public MapWindowLink {
 public:
     wxTopLevelWindow* GetFrame() override { return frame; }
     bool IsAttached() const override { return attached; }
     void ShowFolder(const std::string&) override {}
+    void CallPage(const std::string&, const std::vector<std::string>&) override {}
 
     wxFrame* frame = nullptr;
     bool attached = true;
@@ -117,7 +118,10 @@ protected:
         // start-up built.
         if (hub_.listWindow && hub_.listWindow != &list_)
             hub_.listWindow->GetFrame()->Hide();
+        if (hub_.mapWindow && hub_.mapWindow != &map_)
+            hub_.mapWindow->GetFrame()->Hide();
         hub_.listWindow = &list_;
+        hub_.mapWindow = &map_;
         // At the player's left edge, as the real windows sit.
         const wxPoint player = ShownAt(player_);
         list_.frame->Move(player.x - 490, player.y);

@@ -149,6 +149,8 @@ struct FrameCase {
     const char* name;
     bool minimize;
     bool maximize;
+    // Rows below the frame's lower edge that are see-through on purpose.
+    int clearBelow;
 };
 std::ostream& operator<<(std::ostream& out, const FrameCase& c)
 {
@@ -156,10 +158,11 @@ std::ostream& operator<<(std::ostream& out, const FrameCase& c)
 }
 
 const FrameCase kFrames[] = {
-    {"PlayerFrame", true, true},
-    {"CaptureFrame", false, false},
-    {"ListFrame", true, true},
-    {"MapFrame", true, true},
+    {"PlayerFrame", true, true, 0},
+    {"CaptureFrame", false, false, 0},
+    // The map window's title strip sits under the list's lowest 30 rows.
+    {"ListFrame", true, true, 30},
+    {"MapFrame", true, true, 0},
 };
 
 class SkinFrameTest : public SkinArtworkTest, public ::testing::WithParamInterface<FrameCase> {
@@ -206,8 +209,11 @@ TEST_P(SkinFrameTest, CornersAreCutHardAtTheirOuterCorner)
         const wxImage& image = P(c.piece);
         ASSERT_TRUE(image.HasAlpha());
         EXPECT_TRUE(HardAlpha(image));
-        const int w = image.GetWidth(), h = image.GetHeight();
+        const int w = image.GetWidth(), h = image.GetHeight() - (c.bottom ? GetParam().clearBelow : 0);
         const int outerX = c.right ? w - 1 : 0, outerY = c.bottom ? h - 1 : 0;
+        if (c.bottom && GetParam().clearBelow > 0) {
+            EXPECT_FALSE(Shown(image, w / 2, image.GetHeight() - 1)) << "the rows below the edge show";
+        }
         EXPECT_FALSE(Shown(image, outerX, outerY)) << "the outer corner is not rounded off";
         EXPECT_TRUE(Shown(image, w - 1 - outerX, h - 1 - outerY)) << "the inner corner is cut";
         // The rounding stays in the corner: the far edges run straight.
@@ -218,8 +224,12 @@ TEST_P(SkinFrameTest, CornersAreCutHardAtTheirOuterCorner)
 
 TEST_P(SkinFrameTest, EdgesAndBodyAreOpaque)
 {
-    for (const char* piece : {"top", "left", "right", "body", "bottom"})
+    for (const char* piece : {"top", "left", "right", "body"})
         EXPECT_TRUE(FullyOpaque(P(piece))) << piece;
+    const wxImage& bottom = P("bottom");
+    const int edge = bottom.GetHeight() - GetParam().clearBelow;
+    ASSERT_GT(edge, 0);
+    EXPECT_TRUE(FullyOpaque(bottom.GetSubImage(wxRect(0, 0, bottom.GetWidth(), edge)))) << "bottom";
 }
 
 TEST_P(SkinFrameTest, PiecesLineUp)
@@ -272,13 +282,15 @@ TEST_P(SkinFrameTest, ComposesWithoutHoles)
                 if (covered[size_t(y) * size_t(w) + size_t(x)])
                     continue;
                 const bool inCorner = std::any_of(std::begin(corners), std::end(corners),
-                                                  [&](const skin::Rect& r) { return skin::Contains(r, x, y); });
+                                                  [&](const skin::Rect& r) { return skin::Contains(r, x, y); }) ||
+                                      y >= h - GetParam().clearBelow;
                 if (!inCorner && holes++ == 0)
                     first = std::to_string(x) + "," + std::to_string(y);
             }
         EXPECT_EQ(holes, 0) << "first uncovered pixel at " << first;
         EXPECT_FALSE(covered[0]) << "the upper left corner is not rounded off";
-        EXPECT_FALSE(covered[size_t(h - 1) * size_t(w) + size_t(w - 1)]) << "the lower right corner is not rounded off";
+        const int lowest = h - 1 - GetParam().clearBelow;
+        EXPECT_FALSE(covered[size_t(lowest) * size_t(w) + size_t(w - 1)]) << "the lower right corner is not rounded off";
     }
 }
 

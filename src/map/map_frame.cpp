@@ -1,0 +1,247 @@
+#include "map/map_frame.h"
+
+#include <wx/webview.h>
+
+#include "map/maps_settings.h"
+#include "map/page_call.h"
+#include "platform/platform_gui.h"
+#include "recordings/list_rules.h"
+#include "skin/controls/skin_buttons.h"
+#include "skin/controls/skin_static.h"
+#include "skin/skin_registry.h"
+#include "skin/skin_tool.h"
+#include "telemetry/gps_record.h"
+#include "telemetry/record_time.h"
+
+namespace {
+
+// The client data that marks the readiness check among script results.
+char g_readyCheck;
+
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(wxMapFrame, wxSkinFrame)
+    EVT_PAINT(wxMapFrame::OnPaint)
+    EVT_SIZE(wxMapFrame::OnSize)
+    EVT_MOVE(wxMapFrame::OnMove)
+    EVT_LEFT_DOWN(wxMapFrame::OnLeftDown)
+    EVT_MOUSE_EVENTS(wxMapFrame::OnMouse)
+    EVT_ACTIVATE(wxMapFrame::OnActivate)
+wxEND_EVENT_TABLE()
+
+wxMapFrame::wxMapFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxImage& picture,
+                       const wxPoint& pos, const wxSize& size, long style, const wxString& name)
+    : wxSkinFrame(parent, id, title, picture, pos, size, style, name)
+{
+}
+
+wxMapFrame::~wxMapFrame() = default;
+
+wxMapFrame* wxMapFrame::Build(OrvanaHub& hub)
+{
+    wxSkinRegistry* registry = wxSkinRegistry::Get();
+    registry->LoadSkin(wxString::FromUTF8(hub.programFolder + "/skin/skin_map.xml"));
+
+    auto* frame = new wxMapFrame(hub.player ? hub.player->GetFrame() : nullptr, wxID_ANY, wxEmptyString, wxImage(),
+                                 wxDefaultPosition, wxDefaultSize,
+                                 wxCAPTION | wxNO_BORDER | wxCLOSE_BOX | wxMINIMIZE_BOX | wxMAXIMIZE_BOX |
+                                     wxFRAME_NO_TASKBAR,
+                                 "ORVANA Q90 MAP     ");
+    hub.mapWindow = frame;
+    frame->SetZoom(13);
+    frame->SetBasePath(hub.programFolder);
+    frame->applicationFolder_ = hub.programFolder;
+
+    hub.imgMapTitle = new wxSkinImage(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxNO_BORDER,
+                                      "wxSkinCheckBox");
+    hub.imgMapTitle->SetNormalImage(wxSkinTool::LoadSkinImage("/skin/map/viewer_map_top_title.png"));
+    hub.imgMapTitle->InvalidateBestSize();
+    hub.imgMapTitle->Disable();
+
+    frame->webView_ = wxWebView::New(frame, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                     wxASCII_STR(wxWebViewBackendDefault), 0, "panel");
+    hub.mapWebView = frame->webView_;
+    frame->webView_->Bind(wxEVT_WEBVIEW_LOADED, &wxMapFrame::OnPageLoaded, frame);
+    frame->webView_->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, &wxMapFrame::OnScriptResult, frame);
+
+    frame->SetZoom(13);
+    frame->SetCenter(NmeaToDegrees(DEFAULT_LATITUDE), NmeaToDegrees(DEFAULT_LONGITUDE));
+    frame->SetMapsSettings(mapview::LoadMapsSettings());
+    frame->ScriptBuilder::Build();
+    // The page's base is the program folder, where the car icon is.
+    frame->webView_->SetPage(wxString::FromUTF8(frame->GetPage()),
+                             wxString::FromUTF8("file://" + hub.programFolder + "/"));
+
+    const std::pair<const char*, wxWindow*> registrations[] = {
+        {"MapFrame", frame},
+        {"img_map_title", hub.imgMapTitle},
+        {"webbrowser", frame->webView_},
+    };
+    for (const auto& [name, window] : registrations)
+        registry->RegisterWindow(name, window);
+    return frame;
+}
+
+void wxMapFrame::Bind(OrvanaHub* hub)
+{
+    hub_ = hub;
+}
+
+// ---- the page ----
+
+void wxMapFrame::OnPageLoaded(wxWebViewEvent& event)
+{
+    event.Skip();
+    // The first load can be the empty document of the page's base: the
+    // page is ready once its own functions exist.
+    webView_->RunScriptAsync("typeof move_pos === 'function' && typeof resizeWindow === 'function'", &g_readyCheck);
+}
+
+void wxMapFrame::OnScriptResult(wxWebViewEvent& event)
+{
+    if (event.GetClientData() != &g_readyCheck || pageReady_)
+        return;
+    if (event.IsError() || event.GetString() != "true")
+        return;
+    pageReady_ = true;
+    for (const std::string& function : pendingOrder_)
+        mapview::CallPageFunction(webView_, function, pending_[function]);
+    pendingOrder_.clear();
+    pending_.clear();
+}
+
+void wxMapFrame::CallPage(const std::string& function, const std::vector<std::string>& args)
+{
+    if (pageReady_) {
+        mapview::CallPageFunction(webView_, function, args);
+        return;
+    }
+    if (!pending_.count(function))
+        pendingOrder_.push_back(function);
+    pending_[function] = args;
+}
+
+// ---- layout ----
+
+void wxMapFrame::Relayout()
+{
+    if (!hub_ || !relayoutPending_)
+        return;
+    const wxSize size = GetSize();
+    const wxPoint at = webView_->GetPosition();
+    webView_->SetSize(at.x, at.y, size.x - 22, size.y - at.y - 38);
+    const int width = size.x - 45 > 0 ? size.x - 45 : 1;
+    const int height = size.y - 95 > 0 ? size.y - 95 : 1;
+    if (hub_->player)
+        hub_->player->MapResized(width, height);
+    relayoutPending_ = false;
+}
+
+void wxMapFrame::OnPaint(wxPaintEvent& event)
+{
+    Relayout();
+    event.Skip();
+}
+
+void wxMapFrame::OnSize(wxSizeEvent& event)
+{
+    Relayout();
+    relayoutPending_ = true;
+    // The web view paints over the frame: the frame's own paint may never
+    // come for a size change, so the relayout also runs once the size
+    // event is done.
+    CallAfter([this] { Relayout(); });
+    event.Skip();
+}
+
+// ---- placement, docking, raising ----
+
+void wxMapFrame::OnMove(wxMoveEvent& event)
+{
+    event.Skip();
+    if (!hub_ || !hub_->player)
+        return;
+    if (!placed_) {
+        placed_ = true;
+        const wxPoint player = hub_->player->GetFrame()->GetScreenPosition();
+        const int listHeight = hub_->listWindow ? hub_->listWindow->GetFrame()->GetSize().y : 0;
+        Move(player.x - GetSize().x + 8, player.y + listHeight - 30);
+    }
+    hub_->player->RememberMapOffset();
+}
+
+void wxMapFrame::DockTest()
+{
+    if (!hub_ || !hub_->player)
+        return;
+    const wxRect player = hub_->player->GetFrame()->GetScreenRect();
+    const wxRect self = GetScreenRect();
+    int x = 0;
+    if (recordings::Docks({self.x, self.y, self.width, self.height}, player.x, player.y, player.height, &x)) {
+        attached_ = true;
+        Move(x, self.y);
+    } else {
+        attached_ = false;
+    }
+}
+
+void wxMapFrame::OnMouse(wxMouseEvent& event)
+{
+    event.Skip();
+    if (hub_ && event.ButtonUp())
+        DockTest();
+}
+
+void wxMapFrame::OnLeftDown(wxMouseEvent& event)
+{
+    if (hub_)
+        hub_->RaiseAll();
+    event.Skip();
+}
+
+void wxMapFrame::OnActivate(wxActivateEvent& event)
+{
+    if (event.GetActive() && hub_ && !wxWindow::FindFocus()) {
+        if (hub_->player)
+            platform::RestackWindow(hub_->player->GetFrame());
+        if (hub_->listWindow)
+            platform::RestackWindow(hub_->listWindow->GetFrame());
+    }
+    event.Skip();
+}
+
+void wxMapFrame::OnFrameMoving(wxPoint&, wxPoint&)
+{
+}
+
+// ---- title-bar buttons ----
+
+void wxMapFrame::HideToButton()
+{
+    Hide();
+    if (hub_ && hub_->btnMapOff && hub_->btnMapOff->IsShown()) {
+        hub_->btnMapOff->Hide();
+        hub_->btnMapOn->Show();
+    }
+}
+
+void wxMapFrame::OnCloseBox()
+{
+    HideToButton();
+}
+
+void wxMapFrame::OnMinimizeBox()
+{
+    HideToButton();
+}
+
+void wxMapFrame::OnMaximizeChanged(bool maximized)
+{
+    if (!hub_)
+        return;
+    const bool listOn = hub_->btnListOff && hub_->btnListOff->IsShown();
+    if (hub_->listWindow && listOn)
+        hub_->listWindow->GetFrame()->Show(!maximized);
+    if (hub_->player)
+        hub_->player->GetFrame()->Show(!maximized);
+}

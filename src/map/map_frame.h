@@ -1,0 +1,76 @@
+#pragma once
+// The map window: the map page in a web view, kept sized to the window,
+// placed once beside the player window and docked at its left edge. The
+// player moves the car through the page's script functions.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/app_hub.h"
+#include "map/script_builder.h"
+#include "skin/frames/skin_frame.h"
+
+class wxWebView;
+class wxWebViewEvent;
+
+class wxMapFrame : public wxSkinFrame, public ScriptBuilder, public MapWindowLink {
+public:
+    wxMapFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxImage& picture = wxImage(),
+               const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+               long style = wxDEFAULT_FRAME_STYLE, const wxString& name = wxFrameNameStr);
+    ~wxMapFrame() override;
+
+    // Loads the map's skin, creates the window, its title image and web view
+    // into the hub, loads the page and registers them.
+    static wxMapFrame* Build(OrvanaHub& hub);
+    using ScriptBuilder::Build;
+    void Bind(OrvanaHub* hub);
+    using wxEvtHandler::Bind;
+
+    // AttachedWindow
+    wxTopLevelWindow* GetFrame() override { return this; }
+    bool IsAttached() const override { return attached_; }
+    void SetAttached(bool attached) { attached_ = attached; }
+    bool IsPlaced() const { return placed_; }
+
+    void CallPage(const std::string& function, const std::vector<std::string>& args) override;
+    // Whether the page's own script has loaded (its functions exist).
+    bool IsPageReady() const { return pageReady_; }
+    wxWebView* GetWebView() const { return webView_; }
+
+    void Relayout();
+    void DockTest();
+
+    void OnFrameMoving(wxPoint& pos, wxPoint& dragOffset) override;
+    void OnCloseBox() override;
+    void OnMinimizeBox() override;
+    void OnMaximizeChanged(bool maximized) override;
+
+private:
+    void HideToButton();
+
+    void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnMove(wxMoveEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnMouse(wxMouseEvent& event);
+    void OnActivate(wxActivateEvent& event);
+    void OnPageLoaded(wxWebViewEvent& event);
+    void OnScriptResult(wxWebViewEvent& event);
+
+    bool placed_ = false;
+    bool relayoutPending_ = false;
+    OrvanaHub* hub_ = nullptr;
+    std::string applicationFolder_;
+    bool attached_ = true;
+
+    wxWebView* webView_ = nullptr;
+    bool pageReady_ = false;
+    // The latest call of each function while the page is not ready, sent in
+    // the order the functions were first called.
+    std::vector<std::string> pendingOrder_;
+    std::map<std::string, std::vector<std::string>> pending_;
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,622 @@
+// The map window as the program's start-up builds it beside the player, its
+// page loaded in a real web view with the maps API replaced by the fake:
+// the view size reported to the page, the car following a played
+// recording, docking at the player's left edge, the title-bar boxes, the
+// start position and the stacking of the window set.
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+// After gtest: the X11 headers define None.
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <wx/webview.h>
+#include <X11/Xlib.h>
+
+#include "app/player_events.h"
+#include "app/player_window_fixture.h"
+#include "map/map_frame.h"
+#include "skin/controls/skin_buttons.h"
+#include "support/fake_maps/fake_maps_page.h"
+#include "support/fake_maps/fake_maps_server.h"
+#include "support/gui_test.h"
+
+using namespace std::chrono_literals;
+using testsupport::FakeMapsReport;
+using testsupport::FakeMapsServer;
+using testsupport::Pump;
+using testsupport::PumpUntil;
+
+namespace {
+
+constexpr auto kLoadTimeout = 30s;
+constexpr auto kAnswerTimeout = 10s;
+
+std::int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, separator))
+        parts.push_back(part);
+    if (!text.empty() && text.back() == separator)
+        parts.emplace_back();
+    return parts;
+}
+
+// Wraps the page's two functions so that each call is reported with its
+// arguments exactly as they arrived, the time it ran and, for move_pos,
+// where the marker and the line are afterwards:
+//   resizeWindow: "x|y|ms"
+//   move_pos:     "lat|lng|ms|markerLat,markerLng|lat,lng;lat,lng;..."
+const char kWrapPage[] = R"((function () {
+    var moved = move_pos, resized = resizeWindow;
+    window.move_pos = function (lat, lng) {
+        var at = Date.now();
+        var result = moved(lat, lng);
+        var s = fakeMaps.state();
+        fakeMaps.report('page-call', 'move_pos', [lat, lng, at, s.marker.position.join(','),
+            s.polyline.path.map(function (p) { return p.join(','); }).join(';')].join('|'));
+        return result;
+    };
+    window.resizeWindow = function (x, y) {
+        fakeMaps.report('page-call', 'resizeWindow', [x, y, Date.now()].join('|'));
+        return resized(x, y);
+    };
+    return 'wrapped';
+})())";
+
+struct PageCall {
+    std::string function;
+    std::vector<std::string> fields;
+    long seq = 0;
+
+    std::string Text() const
+    {
+        std::string text = function + "(";
+        for (std::size_t i = 0; i < fields.size() && i < 2; ++i)
+            text += (i ? ", " : "") + fields[i];
+        return text + ")";
+    }
+};
+
+struct Position {
+    std::string latitude;
+    std::string longitude;
+};
+
+// The latitude and longitude columns of the fixture's CSV, in order.
+std::vector<Position> FixturePositions(const std::string& recording)
+{
+    std::string csv = testsupport::FixturePath(recording);
+    csv = csv.substr(0, csv.rfind('.')) + ".csv";
+    std::ifstream in(csv);
+    std::string line;
+    std::vector<Position> positions;
+    if (!std::getline(in, line))
+        return positions;
+    const std::vector<std::string> header = Split(line, ',');
+    const auto column = [&](const char* name) {
+        return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+    };
+    const std::size_t lat = column("latitude"), lng = column("longitude");
+    while (std::getline(in, line)) {
+        const std::vector<std::string> cells = Split(line, ',');
+        if (lat < cells.size() && lng < cells.size())
+            positions.push_back({cells[lat], cells[lng]});
+    }
+    return positions;
+}
+
+// The page keeps positions rounded to four decimals.
+// Parsed as the C locale reads it, whatever the process's locale.
+double Number(const std::string& text)
+{
+    double value = std::nan("");
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+double Rounded(const std::string& degrees)
+{
+    return std::round(Number(degrees) * 10000.0) / 10000.0;
+}
+
+bool SamePoint(const std::string& point, const Position& position)
+{
+    const std::vector<std::string> parts = Split(point, ',');
+    return parts.size() == 2 && std::abs(Number(parts[0]) - Rounded(position.latitude)) < 1e-9 &&
+           std::abs(Number(parts[1]) - Rounded(position.longitude)) < 1e-9;
+}
+
+Window Xid(wxWindow* window)
+{
+    GdkWindow* gdk = gtk_widget_get_window(window->GetHandle());
+    return gdk ? GDK_WINDOW_XID(gdk) : 0;
+}
+
+// The root's children bottom to top: with no window manager, the stacking
+// of the top-level windows themselves.
+int StackIndex(wxWindow* window)
+{
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    int index = -1;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count; ++i)
+            if (children[i] == Xid(window))
+                index = static_cast<int>(i);
+        XFree(children);
+    }
+    return index;
+}
+
+std::string Text(const wxPoint& p)
+{
+    return std::to_string(p.x) + "," + std::to_string(p.y);
+}
+
+class MapWindowTest : public playertest::PlayerWindowTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        server_ = new FakeMapsServer;
+        started_ = server_->Start();
+    }
+    static void TearDownTestSuite()
+    {
+        delete server_;
+        server_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(started_) << "the fake maps server did not start";
+        // Read by the map window when it builds its page.
+        ::setenv("ORVANA_MAPS_SERVER", server_->Origin().c_str(), 1);
+        const std::size_t loadedBefore = server_->ReportsOf("loaded").size();
+        PlayerWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        map_ = dynamic_cast<wxMapFrame*>(hub_.mapWindow);
+        ASSERT_NE(map_, nullptr);
+        ASSERT_EQ(hub_.mapWebView, map_->GetWebView());
+        page_ = testsupport::WaitForLoadedPage(*server_, loadedBefore, kLoadTimeout);
+        ASSERT_FALSE(page_.empty()) << "the map page never loaded the fake maps script";
+        ASSERT_TRUE(PumpUntil([&] { return map_->IsPageReady(); }, kAnswerTimeout));
+        // The start-up calls are through before the page is wrapped.
+        Pump(300ms);
+        std::string error;
+        ASSERT_EQ(testsupport::EvaluateInPage(map_->GetWebView(), *server_, page_, kWrapPage, kAnswerTimeout, &error),
+                  std::optional<std::string>("wrapped"))
+            << error;
+        server_->ClearReports();
+    }
+
+    void TearDown() override
+    {
+        server_->SetReportHandler(nullptr);
+        PlayerWindowTest::TearDown();
+    }
+
+    std::vector<PageCall> PageCalls() const
+    {
+        std::vector<PageCall> calls;
+        for (const FakeMapsReport& report : server_->ReportsOf("page-call", page_))
+            calls.push_back({report.tag, Split(report.body, '|'), report.seq});
+        return calls;
+    }
+
+    std::string CallsText() const
+    {
+        std::string text;
+        for (const PageCall& call : PageCalls())
+            text += call.Text() + " ";
+        return text.empty() ? "(no calls)" : text;
+    }
+
+    // Waits until the page has had `count` calls; false on time-out.
+    bool WaitCalls(std::size_t count, std::chrono::milliseconds timeout = kAnswerTimeout)
+    {
+        return PumpUntil([&] { return PageCalls().size() >= count; }, timeout);
+    }
+
+    std::string Eval(const std::string& expression)
+    {
+        std::string error;
+        const auto value =
+            testsupport::EvaluateInPage(map_->GetWebView(), *server_, page_, expression, kAnswerTimeout, &error);
+        EXPECT_TRUE(value.has_value()) << expression << ": " << error;
+        return value.value_or("<none>");
+    }
+
+    // Moves the map window and waits until the window system has it there.
+    void MoveMap(const wxPoint& to)
+    {
+        map_->Move(to);
+        ASSERT_TRUE(PumpUntil([&] { return map_->GetScreenPosition() == to; }, 3s))
+            << "map at " << Text(map_->GetScreenPosition()) << ", expected " << Text(to);
+        Pump(50ms);
+    }
+
+    // Plays a fixture recording and checks that the page's marker and line
+    // go through its first `reached` positions in order; prints the delay
+    // from the player handling each position to the page's move_pos running.
+    void PlayAndFollow(const std::string& recording, std::size_t reached);
+
+    static FakeMapsServer* server_;
+    static bool started_;
+    wxMapFrame* map_ = nullptr;
+    std::string page_;
+};
+
+FakeMapsServer* MapWindowTest::server_ = nullptr;
+bool MapWindowTest::started_ = false;
+
+struct SizeCase {
+    int w, h;
+    const char* width;
+    const char* height;
+};
+
+TEST_F(MapWindowTest, AResizeReportsTheViewSizeThenThePositionAndSizesTheWebView)
+{
+    const SizeCase cases[] = {
+        {700, 500, "655", "405"},
+        {45, 300, "1", "205"},  // narrower than 46
+        {600, 96, "555", "1"},
+        {40, 90, "1", "1"},
+        {490, 330, "445", "235"},
+    };
+    wxWebView* view = map_->GetWebView();
+    const wxPoint at = view->GetPosition();
+    // Where the skin puts the web view.
+    EXPECT_EQ(Text(at), "11,32");
+    for (const SizeCase& row : cases) {
+        SCOPED_TRACE(std::to_string(row.w) + "x" + std::to_string(row.h));
+        server_->ClearReports();
+        map_->SetSize(row.w, row.h);
+        ASSERT_TRUE(PumpUntil([&] { return map_->GetSize() == wxSize(row.w, row.h); }, 3s))
+            << "map is " << map_->GetSize().x << "x" << map_->GetSize().y;
+        ASSERT_TRUE(WaitCalls(2)) << CallsText();
+        Pump(300ms);
+        const std::vector<PageCall> calls = PageCalls();
+        ASSERT_EQ(calls.size(), 2u) << CallsText();
+        EXPECT_EQ(calls[0].Text(), std::string("resizeWindow(") + row.width + ", " + row.height + ")");
+        // The current position again; nothing plays, so the default one.
+        EXPECT_EQ(calls[1].Text(), "move_pos(10.775000, 106.693333)");
+        EXPECT_EQ(view->GetPosition(), at);
+        EXPECT_EQ(view->GetSize(), wxSize(row.w - 22, row.h - at.y - 38))
+            << "web view " << view->GetSize().x << "x" << view->GetSize().y;
+    }
+}
+
+void MapWindowTest::PlayAndFollow(const std::string& recording, std::size_t reached)
+{
+    std::vector<Position> expected = FixturePositions(recording);
+    ASSERT_GE(expected.size(), reached) << "too few positions beside " << recording;
+    expected.resize(reached);
+
+    std::mutex mutex;
+    std::vector<std::int64_t> handled;
+    std::vector<std::int64_t> arrived;
+    player_->Bind(wxEVT_GPS_POSITION, [&](wxCommandEvent& event) {
+        std::lock_guard<std::mutex> lock(mutex);
+        handled.push_back(NowMs());
+        event.Skip();
+    });
+    server_->SetReportHandler([&](const FakeMapsReport& report) {
+        if (report.kind == "page-call" && report.tag == "move_pos") {
+            std::lock_guard<std::mutex> lock(mutex);
+            arrived.push_back(NowMs());
+        }
+    });
+    server_->ClearReports();
+
+    OpenFixture(recording);
+    const Position& last = expected.back();
+    const auto reachedLast = [&] {
+        for (const PageCall& call : PageCalls())
+            if (call.function == "move_pos" && call.fields.size() > 1 && call.fields[0] == last.latitude &&
+                call.fields[1] == last.longitude)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(PumpUntil(reachedLast, std::chrono::seconds(expected.size() + 10)))
+        << "the page never got the last position; calls: " << CallsText();
+    // Keep the page where it is while the calls are read.
+    Engine()->Pause();
+    Pump(300ms);
+
+    std::vector<PageCall> moves;
+    for (const PageCall& call : PageCalls()) {
+        if (call.function == "move_pos")
+            moves.push_back(call);
+    }
+    // Every position the player handled reached the page.
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        EXPECT_EQ(moves.size(), handled.size());
+    }
+
+    // The positions the page was given, repeats folded, up to the last
+    // record: the recording's, all of them, in order.
+    std::vector<std::string> given;
+    std::size_t lengthAtFirst = 0, lengthAtLast = 0;
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        const PageCall& call = moves[i];
+        ASSERT_EQ(call.fields.size(), 5u) << call.Text();
+        const std::string position = call.fields[0] + " " + call.fields[1];
+        if (given.empty() || given.back() != position)
+            given.push_back(position);
+        const Position sent{call.fields[0], call.fields[1]};
+        // The marker sits on the position given, and the line ends there.
+        EXPECT_TRUE(SamePoint(call.fields[3], sent)) << "marker at " << call.fields[3] << " after " << call.Text();
+        const std::vector<std::string> path = Split(call.fields[4], ';');
+        ASSERT_FALSE(path.empty()) << "no line after " << call.Text();
+        EXPECT_TRUE(SamePoint(path.back(), sent)) << "line ends at " << path.back() << " after " << call.Text();
+        // Each point of the line is one of the recording's, in its order.
+        std::size_t next = 0;
+        for (const std::string& point : path) {
+            while (next < expected.size() && !SamePoint(point, expected[next]))
+                ++next;
+            EXPECT_LT(next, expected.size()) << "line point " << point << " is no position of the recording, or "
+                                             << "out of order: " << call.fields[4];
+        }
+        if (i == 0)
+            lengthAtFirst = path.size();
+        lengthAtLast = path.size();
+        if (call.fields[0] == last.latitude && call.fields[1] == last.longitude)
+            break;
+    }
+    std::vector<std::string> wanted;
+    for (const Position& position : expected)
+        wanted.push_back(position.latitude + " " + position.longitude);
+    EXPECT_EQ(given, wanted);
+    EXPECT_GT(lengthAtLast, lengthAtFirst) << "the line did not grow";
+    EXPECT_EQ(Eval("JSON.stringify(fakeMaps.state().errors)"), "[]");
+
+    // The delay from the player handling a position to the page running
+    // move_pos with it (the page's clock), and to the fake's report of it.
+    std::vector<std::int64_t> toPage, toServer;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (std::size_t i = 0; i < moves.size() && i < handled.size(); ++i) {
+            toPage.push_back(std::stoll(moves[i].fields[2]) - handled[i]);
+            if (i < arrived.size())
+                toServer.push_back(arrived[i] - handled[i]);
+        }
+    }
+    const auto print = [&](const char* what, std::vector<std::int64_t> ms) {
+        if (ms.empty())
+            return;
+        std::sort(ms.begin(), ms.end());
+        std::printf("[ delay    ] %s, %s: median %lld ms, worst %lld ms over %zu positions\n", recording.c_str(), what,
+                    static_cast<long long>(ms[ms.size() / 2]), static_cast<long long>(ms.back()), ms.size());
+    };
+    print("position handled -> page's move_pos runs", toPage);
+    print("position handled -> fake server has the page's report", toServer);
+    server_->SetReportHandler(nullptr);
+}
+
+// An MP4 record is shown when playback enters the second that it starts,
+// so the last of the ten, which starts none, never is.
+TEST_F(MapWindowTest, APlayedMp4MovesTheCarThroughItsPositions)
+{
+    PlayAndFollow("drive_moov_last.mp4", 9);
+}
+
+// A transport stream shows the record at its share of the position.
+TEST_F(MapWindowTest, APlayedTransportStreamMovesTheCarThroughItsPositions)
+{
+    PlayAndFollow("drive.ts", 10);
+}
+
+// A locale whose decimal separator is a comma, set for LC_NUMERIC; empty
+// when none is installed.
+std::string DecimalCommaLocale()
+{
+    FILE* list = ::popen("locale -a 2>/dev/null", "r");
+    if (!list)
+        return {};
+    std::vector<std::string> names;
+    char line[256];
+    while (std::fgets(line, sizeof line, list)) {
+        std::string name = line;
+        name.erase(name.find_last_not_of("\r\n") + 1);
+        names.push_back(name);
+    }
+    ::pclose(list);
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    for (const std::string& name : names) {
+        if (std::setlocale(LC_NUMERIC, name.c_str()) && std::string(std::localeconv()->decimal_point) == ",")
+            return name;
+    }
+    std::setlocale(LC_NUMERIC, before.c_str());
+    return {};
+}
+
+TEST_F(MapWindowTest, ADecimalCommaLocaleChangesNoNumberThePageGets)
+{
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string locale = DecimalCommaLocale();
+    if (locale.empty())
+        GTEST_SKIP() << "no locale with a decimal comma is installed (locale -a); the player's numbers under one "
+                        "are not checked here";
+    SCOPED_TRACE("LC_NUMERIC=" + locale);
+    char probe[32];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    ASSERT_EQ(std::string(probe), "1,5") << "the locale is not in effect";
+    PlayAndFollow("drive_moov_last.mp4", 9);
+    server_->ClearReports();
+    map_->SetSize(500, 340);
+    EXPECT_TRUE(WaitCalls(2)) << CallsText();
+    std::setlocale(LC_NUMERIC, before.c_str());
+    const std::vector<PageCall> calls = PageCalls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0].Text(), "resizeWindow(455, 245)");
+    EXPECT_EQ(calls[1].Text(), "move_pos(10.775715, 106.694055)");
+}
+
+TEST_F(MapWindowTest, AfterPlayingAResizeSendsTheCurrentPosition)
+{
+    // A stream: its records carry their hemispheres, so the numbers are negative.
+    const std::vector<Position> expected = FixturePositions("south_west.ts");
+    ASSERT_GE(expected.size(), 3u);
+    OpenFixture("south_west.ts");
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const std::vector<PageCall> calls = PageCalls();
+            return !calls.empty() && calls.back().function == "move_pos" && calls.back().fields.size() > 1 &&
+                   calls.back().fields[0] == expected[2].latitude;
+        },
+        15s))
+        << CallsText();
+    Engine()->Pause();
+    ASSERT_TRUE(WaitState(STATE_PAUSED));
+    Pump(300ms);
+    const std::vector<PageCall> before = PageCalls();
+    ASSERT_FALSE(before.empty());
+    const std::string current = before.back().Text();
+
+    server_->ClearReports();
+    map_->SetSize(520, 350);
+    ASSERT_TRUE(WaitCalls(2)) << CallsText();
+    Pump(200ms);
+    const std::vector<PageCall> calls = PageCalls();
+    ASSERT_EQ(calls.size(), 2u) << CallsText();
+    EXPECT_EQ(calls[0].Text(), "resizeWindow(475, 255)");
+    EXPECT_EQ(calls[1].Text(), current);
+    EXPECT_EQ(calls[1].fields[0].front(), '-') << "south and west are negative";
+}
+
+TEST_F(MapWindowTest, AButtonReleaseDocksWithinTenPixels)
+{
+    // Clear of the screen edges, so every test position is reachable.
+    player_->Move(800, 400);
+    ASSERT_TRUE(PumpUntil([&] { return player_->GetScreenPosition() == wxPoint(800, 400); }, 3s));
+    const wxRect player = player_->GetScreenRect();
+    const int mw = map_->GetSize().x, mh = map_->GetSize().y;
+    const int spanEnd = player.y + player.height - 30;
+    struct Row {
+        const char* label;
+        int gap;  // the map's right edge minus the player's left edge
+        int top;
+        bool docks;
+    };
+    const Row rows[] = {
+        {"right edge 10 short", -10, player.y + 50, true},
+        {"right edge 10 past", 10, player.y + 50, true},
+        {"right edge 11 short", -11, player.y + 50, false},
+        {"right edge 11 past", 11, player.y + 50, false},
+        {"top on the span's end", 0, spanEnd, true},
+        {"top below the span", 0, spanEnd + 1, false},
+        {"bottom line on the player's top", 0, player.y - mh + 30, true},
+        {"bottom line above the player", 0, player.y - mh + 29, false},
+    };
+    const wxEventType releases[] = {wxEVT_LEFT_UP, wxEVT_MIDDLE_UP, wxEVT_RIGHT_UP};
+    int n = 0;
+    for (const Row& row : rows) {
+        const wxEventType release = releases[n++ % 3];
+        SCOPED_TRACE(std::string(row.label) + ", button " + std::to_string(n % 3));
+        const wxPoint at(player.x + row.gap - mw, row.top);
+        MoveMap(at);
+        if (HasFatalFailure())
+            return;
+        map_->SetAttached(!row.docks);
+        // Moving the pointer releases nothing.
+        wxMouseEvent motion(wxEVT_MOTION);
+        motion.SetEventObject(map_);
+        map_->GetEventHandler()->ProcessEvent(motion);
+        Pump(50ms);
+        EXPECT_EQ(map_->IsAttached(), !row.docks);
+        EXPECT_EQ(map_->GetScreenPosition(), at);
+
+        wxMouseEvent up(release);
+        up.SetEventObject(map_);
+        map_->GetEventHandler()->ProcessEvent(up);
+        EXPECT_EQ(map_->IsAttached(), row.docks);
+        const wxPoint expected = row.docks ? wxPoint(player.x - mw + 6, at.y) : at;
+        EXPECT_TRUE(PumpUntil([&] { return map_->GetScreenPosition() == expected; }, 2s))
+            << "map at " << Text(map_->GetScreenPosition()) << ", expected " << Text(expected);
+    }
+}
+
+TEST_F(MapWindowTest, TheCloseAndMinimizeBoxesHideTheWindowBehindTheMapOnButton)
+{
+    // Clear of the list, whose lower rows lie over the map's title strip.
+    MoveMap(wxPoint(60, 860));
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(hub_.btnMapOff->IsShown());
+    ASSERT_FALSE(hub_.btnMapOn->IsShown());
+    for (const bool close : {true, false}) {
+        SCOPED_TRACE(close ? "close box" : "minimize box");
+        wxWindow* box = close ? map_->GetCloseBox() : map_->GetMinimizeBox();
+        ASSERT_NE(box, nullptr);
+        Click(box);
+        ASSERT_TRUE(PumpUntil([&] { return !map_->IsShown(); }, 2s));
+        EXPECT_FALSE(map_->IsIconized());
+        EXPECT_TRUE(hub_.btnMapOn->IsShown());
+        EXPECT_FALSE(hub_.btnMapOff->IsShown());
+        EXPECT_TRUE(player_->IsShown());
+        EXPECT_TRUE(hub_.listWindow->GetFrame()->IsShown());
+        // The player's map-on button brings it back.
+        Click(hub_.btnMapOn);
+        ASSERT_TRUE(PumpUntil([&] { return map_->IsShownOnScreen(); }, 2s));
+        EXPECT_TRUE(hub_.btnMapOff->IsShown());
+        EXPECT_FALSE(hub_.btnMapOn->IsShown());
+        Pump(300ms);
+    }
+
+    // Switched off by the player, then shown by other means: the close box
+    // changes no button.
+    Click(hub_.btnMapOff);
+    ASSERT_TRUE(PumpUntil([&] { return !map_->IsShown(); }, 2s));
+    ASSERT_TRUE(hub_.btnMapOn->IsShown());
+    map_->Show();
+    ASSERT_TRUE(PumpUntil([&] { return map_->IsShownOnScreen(); }, 2s));
+    Pump(200ms);
+    Click(map_->GetCloseBox());
+    ASSERT_TRUE(PumpUntil([&] { return !map_->IsShown(); }, 2s));
+    EXPECT_TRUE(hub_.btnMapOn->IsShown());
+    EXPECT_FALSE(hub_.btnMapOff->IsShown());
+}
+
+TEST_F(MapWindowTest, StartUpPlacesItUnderTheListBelowTheOtherWindows)
+{
+    wxWindow* list = hub_.listWindow->GetFrame();
+    const wxPoint player = player_->GetScreenPosition();
+    const wxPoint expected(player.x - map_->GetSize().x + 8, player.y + list->GetSize().y - 30);
+    EXPECT_EQ(map_->GetScreenPosition(), expected)
+        << "map at " << Text(map_->GetScreenPosition()) << ", expected " << Text(expected);
+    EXPECT_TRUE(map_->IsPlaced());
+    EXPECT_TRUE(map_->IsAttached());
+    EXPECT_EQ(map_->GetSize(), wxSize(490, 330));
+
+    const int mapIndex = StackIndex(map_), listIndex = StackIndex(list), playerIndex = StackIndex(player_);
+    ASSERT_GE(mapIndex, 0);
+    EXPECT_LT(mapIndex, listIndex) << "the map is above the list";
+    EXPECT_LT(listIndex, playerIndex) << "the list is above the player";
+}
+
+}  // namespace

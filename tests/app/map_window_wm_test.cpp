@@ -1,0 +1,183 @@
+// The real map window under a window manager (openbox, started on the
+// test's display by this program): its maximize box hides the player and
+// the switched-on list and restoring shows them again; the start position
+// and the stacking of the window set as the window manager keeps them.
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+// After gtest: the X11 headers define None.
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include "app/player_window_fixture.h"
+#include "map/map_frame.h"
+#include "skin/controls/skin_buttons.h"
+#include "support/gui_test.h"
+#include "support/window_manager.h"
+
+using namespace std::chrono_literals;
+using testsupport::Pump;
+using testsupport::PumpUntil;
+using testsupport::WindowManager;
+
+namespace {
+
+// Where the window system shows a top-level window's corner.
+wxPoint ShownAt(wxWindow* window)
+{
+    return window->ClientToScreen(wxPoint(0, 0));
+}
+
+std::string Text(const wxPoint& p)
+{
+    return std::to_string(p.x) + "," + std::to_string(p.y);
+}
+
+Window Xid(wxWindow* window)
+{
+    GdkWindow* gdk = gtk_widget_get_window(window->GetHandle());
+    return gdk ? GDK_WINDOW_XID(gdk) : 0;
+}
+
+// The client windows bottom to top, as the window manager stacks them.
+int StackIndex(wxWindow* window)
+{
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    const Atom property = XInternAtom(display, "_NET_CLIENT_LIST_STACKING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<Window> stack;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 1024, False, XA_WINDOW, &type,
+                           &format, &count, &after, &data) == Success &&
+        data) {
+        const auto* ids = reinterpret_cast<const Window*>(data);
+        stack.assign(ids, ids + count);
+        XFree(data);
+    }
+    const auto it = std::find(stack.begin(), stack.end(), Xid(window));
+    return it == stack.end() ? -1 : static_cast<int>(it - stack.begin());
+}
+
+class MapWindowWmTest : public playertest::PlayerWindowTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        wm_ = new WindowManager;
+        if (wm_->Started())
+            PumpUntil([] { return WindowManager::Supports("_NET_CLIENT_LIST_STACKING"); }, 10s);
+    }
+    static void TearDownTestSuite()
+    {
+        delete wm_;
+        wm_ = nullptr;
+    }
+
+    void BeforeStart() override
+    {
+        if (!wm_->Started() || !WindowManager::Supports("_NET_CLIENT_LIST_STACKING"))
+            GTEST_SKIP() << "openbox is not installed or did not start (scripts/deps.sh installs it)";
+    }
+
+    void SetUp() override
+    {
+        PlayerWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        map_ = dynamic_cast<wxMapFrame*>(hub_.mapWindow);
+        ASSERT_NE(map_, nullptr);
+        list_ = hub_.listWindow->GetFrame();
+        ASSERT_TRUE(PumpUntil([&] { return map_->IsShownOnScreen() && list_->IsShownOnScreen(); }, 5s));
+        Pump(300ms);
+    }
+
+    static WindowManager* wm_;
+    wxMapFrame* map_ = nullptr;
+    wxWindow* list_ = nullptr;
+};
+
+WindowManager* MapWindowWmTest::wm_ = nullptr;
+
+TEST_F(MapWindowWmTest, MaximizingHidesThePlayerAndTheSwitchedOnList)
+{
+    ASSERT_NE(map_->GetMaximizeBox(), nullptr) << "the skin gives the map no maximize box";
+    // Clear of the list, whose lower rows lie over the map's title strip.
+    map_->Move(40, 820);
+    ASSERT_TRUE(PumpUntil([&] { return map_->GetScreenPosition() == wxPoint(40, 820); }, 3s))
+        << "map at " << Text(map_->GetScreenPosition());
+    Pump(200ms);
+    for (const bool listOff : {false, true}) {
+        SCOPED_TRACE(listOff ? "list switched off" : "list on");
+        if (listOff) {
+            Click(hub_.btnListOff);
+            ASSERT_TRUE(PumpUntil([&] { return !list_->IsShown(); }, 2s));
+        }
+        Click(map_->GetMaximizeBox());
+        ASSERT_TRUE(PumpUntil([&] { return map_->IsMaximized(); }, 5s)) << "not maximized";
+        EXPECT_TRUE(PumpUntil([&] { return !player_->IsShown(); }, 2s)) << "the player stays";
+        EXPECT_FALSE(list_->IsShown());
+        EXPECT_TRUE(map_->IsShown());
+        ASSERT_TRUE(PumpUntil([&] { return map_->GetSize().x > 1000; }, 5s));
+        Pump(300ms);
+
+        Click(map_->GetMaximizeBox());
+        ASSERT_TRUE(PumpUntil([&] { return !map_->IsMaximized(); }, 5s)) << "not restored";
+        EXPECT_TRUE(PumpUntil([&] { return player_->IsShownOnScreen(); }, 2s)) << "the player stays hidden";
+        EXPECT_EQ(list_->IsShown(), !listOff);
+        EXPECT_TRUE(hub_.btnListOff->IsShown() == !listOff);
+        ASSERT_TRUE(PumpUntil([&] { return map_->GetSize().x < 1000; }, 5s));
+        Pump(300ms);
+    }
+}
+
+TEST_F(MapWindowWmTest, StartUpPlacesItUnderTheListBelowTheOtherWindows)
+{
+    const wxPoint player = ShownAt(player_);
+    const wxPoint expected(player.x - map_->GetSize().x + 8, player.y + list_->GetSize().y - 30);
+    EXPECT_TRUE(PumpUntil([&] { return ShownAt(map_) == expected; }, 3s))
+        << "map at " << Text(ShownAt(map_)) << ", expected " << Text(expected);
+
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            const int map = StackIndex(map_), list = StackIndex(list_), top = StackIndex(player_);
+            return map >= 0 && map < list && list < top;
+        },
+        3s))
+        << "stack indexes: map " << StackIndex(map_) << ", list " << StackIndex(list_) << ", player "
+        << StackIndex(player_);
+}
+
+TEST_F(MapWindowWmTest, AClickOnTheMapRaisesTheWindowSetWithThePlayerOnTop)
+{
+    map_->Move(40, 820);
+    ASSERT_TRUE(PumpUntil([&] { return map_->GetScreenPosition() == wxPoint(40, 820); }, 3s));
+    list_->Raise();
+    Pump(200ms);
+    // A point of the map's own surface, clear of its controls.
+    const wxRect bar = map_->GetTitleBar();
+    wxPoint grip;
+    bool found = false;
+    for (int x = bar.x + bar.width / 2; x > bar.x && !found; x -= 7) {
+        grip = testsupport::Mouse::At(map_, x, bar.y + bar.height / 2);
+        found = wxFindWindowAtPoint(grip) == map_;
+    }
+    ASSERT_TRUE(found) << "no free point on the map's title strip";
+    mouse_.Click(grip);
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            const int map = StackIndex(map_), list = StackIndex(list_), top = StackIndex(player_);
+            return map >= 0 && map < list && list < top;
+        },
+        3s))
+        << "stack indexes: map " << StackIndex(map_) << ", list " << StackIndex(list_) << ", player "
+        << StackIndex(player_);
+}
+
+}  // namespace

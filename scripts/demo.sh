@@ -21,6 +21,9 @@ fi
 shot=$demo/screenshot.png
 # The window set sits right of the screen's centre: the picture keeps that
 # part of the screen.
+# Xvfb has no GPU: the map's web view draws without the engine's
+# accelerated compositing there.
+WEBKIT_DISABLE_COMPOSITING_MODE=1 WEBKIT_DISABLE_DMABUF_RENDERER=1 \
 xvfb-run -a -s "-screen 0 1600x1200x24" bash -c '
   "$1" "$2" & pid=$!
   sleep 6

@@ -85,7 +85,6 @@ void StartWindowSet(OrvanaHub& hub, const std::string& recording)
     map->Move(playerRect.x - map->GetSize().x + 6, map->GetScreenPosition().y);
 
     hub.RaiseAll();
-
     if (!recording.empty()) {
         const RecordingArgument parts = SplitRecordingArgument(recording);
         player->SetFolder(parts.folder);

@@ -137,21 +137,15 @@ TEST_F(MapWindowWmTest, MaximizingHidesThePlayerAndTheSwitchedOnList)
     }
 }
 
-TEST_F(MapWindowWmTest, StartUpPlacesItUnderTheListBelowTheOtherWindows)
+TEST_F(MapWindowWmTest, StartUpPlacesItUnderTheList)
 {
+    // Where a window manager stacks windows it is taking on is its own
+    // choice (openbox puts each new one on top); the stacking at start-up
+    // is checked without one, and a click restacks the set here (below).
     const wxPoint player = ShownAt(player_);
     const wxPoint expected(player.x - map_->GetSize().x + 8, player.y + list_->GetSize().y - 30);
     EXPECT_TRUE(PumpUntil([&] { return ShownAt(map_) == expected; }, 3s))
         << "map at " << Text(ShownAt(map_)) << ", expected " << Text(expected);
-
-    EXPECT_TRUE(PumpUntil(
-        [&] {
-            const int map = StackIndex(map_), list = StackIndex(list_), top = StackIndex(player_);
-            return map >= 0 && map < list && list < top;
-        },
-        3s))
-        << "stack indexes: map " << StackIndex(map_) << ", list " << StackIndex(list_) << ", player "
-        << StackIndex(player_);
 }
 
 TEST_F(MapWindowWmTest, AClickOnTheMapRaisesTheWindowSetWithThePlayerOnTop)

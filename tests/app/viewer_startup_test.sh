@@ -54,6 +54,20 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 [ -n "$found" ] || fail "no 490x303 list window at the player's left edge (${list_x},${want_y})"
+# The map window under it, its title strip 30 pixels under the list's foot.
+map_y=$(( want_y + 303 - 30 ))
+found=
+for _ in $(seq 1 50); do
+  for w in $(xdotool search --onlyvisible --name '^$' 2>/dev/null); do
+    geometry=$(xdotool getwindowgeometry "$w")
+    if echo "$geometry" | grep -q 'Geometry: 490x330' && echo "$geometry" | grep -q "Position: ${list_x},${map_y}"; then
+      found=$w
+    fi
+  done
+  [ -n "$found" ] && break
+  sleep 0.1
+done
+[ -n "$found" ] || fail "no 490x330 map window under the list (${list_x},${map_y})"
 kill "$pid"; wait "$pid" 2>/dev/null; pid=
 
 # A recording cut short: the message box comes up and the window stays.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <wx/toplevel.h>
+
 
 #include "platform/platform.h"
 #include "skin/controls/skin_list_rules.h"
@@ -152,7 +154,10 @@ void wxSkinListCtrl::DrawCell(wxDC& dc, const wxSkinListCell& cell, int x, int y
 void wxSkinListCtrl::OnPaint(wxPaintEvent& event)
 {
     skin::BufferedPaint paint(this);
-    SetFocus();
+    // Only inside the active window: taking the focus in another one raises
+    // that window above the rest of the set.
+    if (auto* top = wxDynamicCast(wxGetTopLevelParent(this), wxTopLevelWindow); top && top->IsActive())
+        SetFocus();
     if (HasCapture())
         ReleaseMouse();
     event.Skip();

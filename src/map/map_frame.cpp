@@ -13,13 +13,6 @@
 #include "telemetry/gps_record.h"
 #include "telemetry/record_time.h"
 
-namespace {
-
-// The client data that marks the readiness check among script results.
-char g_readyCheck;
-
-}  // namespace
-
 wxBEGIN_EVENT_TABLE(wxMapFrame, wxSkinFrame)
     EVT_PAINT(wxMapFrame::OnPaint)
     EVT_SIZE(wxMapFrame::OnSize)
@@ -62,7 +55,6 @@ wxMapFrame* wxMapFrame::Build(OrvanaHub& hub)
                                      wxASCII_STR(wxWebViewBackendDefault), 0, "panel");
     hub.mapWebView = frame->webView_;
     frame->webView_->Bind(wxEVT_WEBVIEW_LOADED, &wxMapFrame::OnPageLoaded, frame);
-    frame->webView_->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, &wxMapFrame::OnScriptResult, frame);
 
     frame->SetZoom(13);
     frame->SetCenter(NmeaToDegrees(DEFAULT_LATITUDE), NmeaToDegrees(DEFAULT_LONGITUDE));
@@ -93,15 +85,18 @@ void wxMapFrame::OnPageLoaded(wxWebViewEvent& event)
 {
     event.Skip();
     // The first load can be the empty document of the page's base: the
-    // page is ready once its own functions exist.
-    webView_->RunScriptAsync("typeof move_pos === 'function' && typeof resizeWindow === 'function'", &g_readyCheck);
+    // page is ready once its own functions exist. The answer may come after
+    // this window has gone; `alive_` tells.
+    platform::AskPageScript(webView_, "typeof move_pos === 'function' && typeof resizeWindow === 'function'", alive_,
+                            [this](bool ready) {
+                                if (ready)
+                                    PageReady();
+                            });
 }
 
-void wxMapFrame::OnScriptResult(wxWebViewEvent& event)
+void wxMapFrame::PageReady()
 {
-    if (event.GetClientData() != &g_readyCheck || pageReady_)
-        return;
-    if (event.IsError() || event.GetString() != "true")
+    if (pageReady_)
         return;
     pageReady_ = true;
     for (const std::string& function : pendingOrder_)

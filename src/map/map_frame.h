@@ -4,6 +4,7 @@
 // player moves the car through the page's script functions.
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,7 @@ private:
     void OnMouse(wxMouseEvent& event);
     void OnActivate(wxActivateEvent& event);
     void OnPageLoaded(wxWebViewEvent& event);
-    void OnScriptResult(wxWebViewEvent& event);
+    void PageReady();
 
     bool placed_ = false;
     bool relayoutPending_ = false;
@@ -66,6 +67,9 @@ private:
     bool attached_ = true;
 
     wxWebView* webView_ = nullptr;
+    // Expires with the window: answers from the page that come later are
+    // dropped.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     bool pageReady_ = false;
     // The latest call of each function while the page is not ready, sent in
     // the order the functions were first called.

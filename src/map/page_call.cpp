@@ -1,8 +1,7 @@
 #include "map/page_call.h"
 
-#include <wx/webview.h>
-
 #include "map/script_text.h"
+#include "platform/platform_gui.h"
 
 namespace mapview {
 
@@ -13,8 +12,7 @@ bool CallPageFunction(wxWebView* view, const std::string& name, const std::vecto
     const std::string script = PageCallScript(name, args);
     if (script.empty())
         return false;
-    view->RunScriptAsync(wxString::FromUTF8(script));
-    return true;
+    return platform::RunPageScript(view, script);
 }
 
 }  // namespace mapview

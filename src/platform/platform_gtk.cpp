@@ -3,10 +3,12 @@
 #include <gdk/gdkx.h>
 #include <gio/gio.h>
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 #include <wx/msgdlg.h>
 #include <wx/region.h>
 #include <wx/generic/msgdlgg.h>
 #include <wx/stdpaths.h>
+#include <wx/webview.h>
 #include <wx/window.h>
 
 namespace platform {
@@ -138,6 +140,50 @@ std::vector<std::string> MountRoots()
     g_list_free_full(mounts, g_object_unref);
     g_object_unref(monitor);
     return roots;
+}
+
+bool RunPageScript(wxWebView* view, const std::string& script)
+{
+    auto* native = view ? static_cast<WebKitWebView*>(view->GetNativeBackend()) : nullptr;
+    if (!native || !WEBKIT_IS_WEB_VIEW(native))
+        return false;
+    webkit_web_view_evaluate_javascript(native, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    return true;
+}
+
+namespace {
+
+struct PageQuestion {
+    std::weak_ptr<void> alive;
+    std::function<void(bool)> done;
+};
+
+void OnPageAnswer(GObject* source, GAsyncResult* result, gpointer data)
+{
+    std::unique_ptr<PageQuestion> question(static_cast<PageQuestion*>(data));
+    GError* error = nullptr;
+    JSCValue* answer = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    bool value = false;
+    if (answer) {
+        value = jsc_value_is_boolean(answer) && jsc_value_to_boolean(answer);
+        g_object_unref(answer);
+    }
+    if (error)
+        g_error_free(error);
+    if (!question->alive.expired() && question->done)
+        question->done(value);
+}
+
+}  // namespace
+
+void AskPageScript(wxWebView* view, const std::string& script, std::weak_ptr<void> alive,
+                   std::function<void(bool)> done)
+{
+    auto* native = view ? static_cast<WebKitWebView*>(view->GetNativeBackend()) : nullptr;
+    if (!native || !WEBKIT_IS_WEB_VIEW(native))
+        return;
+    webkit_web_view_evaluate_javascript(native, script.c_str(), -1, nullptr, nullptr, nullptr, OnPageAnswer,
+                                        new PageQuestion{std::move(alive), std::move(done)});
 }
 
 wxString PicturesFolder()

@@ -1,6 +1,8 @@
 #pragma once
 // Window-system services for the windows of the program.
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "platform/video_output.h"
 
 class wxRegion;
+class wxWebView;
 class wxWindow;
 
 namespace platform {
@@ -42,6 +45,18 @@ void AllowWindowManagerActions(wxWindow* window);
 // The root folders of the mounted volumes the desktop shows (memory cards,
 // USB drives), in the volume monitor's order.
 std::vector<std::string> MountRoots();
+
+// Runs a script in the web view's page without waiting and without a
+// result. Nothing refers back to the view afterwards, so the view may go at
+// any time (the toolkit's own asynchronous call reports to the view, which
+// crashes when the report comes after the view has gone).
+bool RunPageScript(wxWebView* view, const std::string& script);
+
+// Runs a script whose value is true or false; `done` gets the value later,
+// on the GUI thread, unless `alive` has expired by then (a failing script
+// gives false).
+void AskPageScript(wxWebView* view, const std::string& script, std::weak_ptr<void> alive,
+                   std::function<void(bool)> done);
 
 // The user's pictures folder.
 wxString PicturesFolder();

@@ -62,6 +62,10 @@ protected:
         ASSERT_NE(list_, nullptr);
         rows_ = hub_.recordingsList;
         ASSERT_TRUE(PumpUntil([&] { return list_->IsShownOnScreen(); }, 5s));
+        // The map window sits under the list's foot; the list is resized
+        // and clicked here, so the map steps aside.
+        if (hub_.mapWindow)
+            hub_.mapWindow->GetFrame()->Hide();
     }
 
     // Copies of fixture recordings under the given names, with the given
@@ -398,7 +402,8 @@ TEST_F(ListWindowTenRowsTest, TheWheelStepsUpAndDown)
     Pump(300ms);
     EXPECT_EQ(Value(), 501) << "wheel up over the rows";
     SetSlider(501);
-    const wxPoint body = list_->ClientToScreen(wxPoint(list_->GetClientSize().x / 2, list_->GetClientSize().y - 8));
+    // Just above the window's see-through foot (its lowest 30 rows).
+    const wxPoint body = list_->ClientToScreen(wxPoint(list_->GetClientSize().x / 2, list_->GetClientSize().y - 33));
     ASSERT_EQ(wxFindWindowAtPoint(body), list_);
     RealWheel(body, true);
     EXPECT_TRUE(PumpUntil([&] { return Value() == 251; }, 2s)) << "wheel up over the window: " << Value();

@@ -11,7 +11,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libbitstream-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxext-dev
-  xvfb xauth xdotool ffmpeg fonts-dejavu-core openbox vlc-bin librsvg2-bin
+  xvfb xauth xdotool ffmpeg fonts-dejavu-core openbox vlc-bin librsvg2-bin locales
 )
 
 missing=()
@@ -20,7 +20,22 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# A locale with a decimal comma, for the test that the map page gets the
+# same numbers under it.
+want_locale() {
+  [ "$(id -u)" -eq 0 ] && [ -f /etc/locale.gen ] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'
+}
+make_locale() {
+  if want_locale; then
+    sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
+    locale-gen >/dev/null
+  fi
+}
+
+if [ ${#missing[@]} -eq 0 ]; then
+  make_locale
+  exit 0
+fi
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "Missing packages. Run:"
@@ -31,3 +46,4 @@ echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -q
 apt-get install -y -q --no-install-recommends "${missing[@]}"
+make_locale

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <chrono>
 #include <clocale>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -319,11 +320,21 @@ void MapWindowTest::PlayAndFollow(const std::string& recording, std::size_t reac
     std::mutex mutex;
     std::vector<std::int64_t> handled;
     std::vector<std::int64_t> arrived;
-    player_->Bind(wxEVT_GPS_POSITION, [&](wxCommandEvent& event) {
+    const auto onPosition = [&](wxCommandEvent& event) {
         std::lock_guard<std::mutex> lock(mutex);
         handled.push_back(NowMs());
         event.Skip();
-    });
+    };
+    player_->Bind(wxEVT_GPS_POSITION, onPosition);
+    // Both handlers refer to this function's locals: they go with it, also
+    // when an assertion ends it early.
+    struct Unhook {
+        std::function<void()> undo;
+        ~Unhook() { undo(); }
+    } unhook{[&] {
+        player_->Unbind(wxEVT_GPS_POSITION, onPosition);
+        server_->SetReportHandler(nullptr);
+    }};
     server_->SetReportHandler([&](const FakeMapsReport& report) {
         if (report.kind == "page-call" && report.tag == "move_pos") {
             std::lock_guard<std::mutex> lock(mutex);
@@ -415,7 +426,6 @@ void MapWindowTest::PlayAndFollow(const std::string& recording, std::size_t reac
     };
     print("position handled -> page's move_pos runs", toPage);
     print("position handled -> fake server has the page's report", toServer);
-    server_->SetReportHandler(nullptr);
 }
 
 // An MP4 record is shown when playback enters the second that it starts,

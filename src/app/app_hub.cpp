@@ -3,6 +3,7 @@
 #include <wx/toplevel.h>
 
 #include "platform/platform_gui.h"
+#include "recordings/list_rules.h"
 
 void OrvanaHub::RaiseAll()
 {
@@ -30,4 +31,17 @@ void OrvanaHub::CallMapPage(const std::string& function, const std::vector<std::
 {
     if (mapWindow)
         mapWindow->CallPage(function, args);
+}
+
+bool OrvanaHub::DockBesidePlayer(wxTopLevelWindow* window)
+{
+    if (!player || !window)
+        return false;
+    const wxRect at = player->GetFrame()->GetScreenRect();
+    const wxRect self = window->GetScreenRect();
+    int x = 0;
+    if (!recordings::Docks({self.x, self.y, self.width, self.height}, at.x, at.y, at.height, &x))
+        return false;
+    window->Move(x, self.y);
+    return true;
 }

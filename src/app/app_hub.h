@@ -76,6 +76,11 @@ public:
     void ShowListFolder(const std::string& folder);
     void CallMapPage(const std::string& function, const std::vector<std::string>& args);
 
+    // The dock test at the end of a drag of the list or map window: within
+    // 10 pixels of the player's left edge (and beside it) the window snaps
+    // 6 pixels past that edge and is attached; otherwise it is not.
+    bool DockBesidePlayer(wxTopLevelWindow* window);
+
     std::string programFolder;
 
     wxMainFrame* playerWindow = nullptr;

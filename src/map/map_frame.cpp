@@ -5,7 +5,6 @@
 #include "map/maps_settings.h"
 #include "map/page_call.h"
 #include "platform/platform_gui.h"
-#include "recordings/list_rules.h"
 #include "skin/controls/skin_buttons.h"
 #include "skin/controls/skin_static.h"
 #include "skin/skin_registry.h"
@@ -167,17 +166,8 @@ void wxMapFrame::OnMove(wxMoveEvent& event)
 
 void wxMapFrame::DockTest()
 {
-    if (!hub_ || !hub_->player)
-        return;
-    const wxRect player = hub_->player->GetFrame()->GetScreenRect();
-    const wxRect self = GetScreenRect();
-    int x = 0;
-    if (recordings::Docks({self.x, self.y, self.width, self.height}, player.x, player.y, player.height, &x)) {
-        attached_ = true;
-        Move(x, self.y);
-    } else {
-        attached_ = false;
-    }
+    if (hub_ && hub_->player)
+        attached_ = hub_->DockBesidePlayer(this);
 }
 
 void wxMapFrame::OnMouse(wxMouseEvent& event)

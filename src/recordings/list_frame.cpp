@@ -370,17 +370,8 @@ void wxListFrame::OnMouse(wxMouseEvent& event)
 
 void wxListFrame::DockTest()
 {
-    if (!hub_ || !hub_->player)
-        return;
-    const wxRect player = hub_->player->GetFrame()->GetScreenRect();
-    const wxRect self = GetScreenRect();
-    int x = 0;
-    if (recordings::Docks({self.x, self.y, self.width, self.height}, player.x, player.y, player.height, &x)) {
-        attached_ = true;
-        Move(x, self.y);
-    } else {
-        attached_ = false;
-    }
+    if (hub_ && hub_->player)
+        attached_ = hub_->DockBesidePlayer(this);
 }
 
 void wxListFrame::OnMove(wxMoveEvent& event)

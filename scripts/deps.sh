@@ -11,7 +11,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libbitstream-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxext-dev
-  xvfb xauth xdotool ffmpeg fonts-dejavu-core openbox vlc-bin librsvg2-bin locales
+  xvfb xauth xdotool xclip ffmpeg fonts-dejavu-core openbox vlc-bin librsvg2-bin locales
 )
 
 missing=()

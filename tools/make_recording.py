@@ -5,6 +5,7 @@ One recording:   make_recording.py OUT.mp4|OUT.ts [options]
 Test fixtures:   make_recording.py --fixture-set DIR   (see FIXTURES.md)
 Demo drive:      make_recording.py --demo DIR
 Large TS file:   make_recording.py --ts-bench OUT.ts [--target-mb 200]
+Memory card:     make_recording.py --card DIR [--parts N --seconds S]
 
 The video comes from the ffmpeg command; the telemetry (atoms in an MP4, a
 private PES stream in a transport stream) is added here, in pure Python.
@@ -264,6 +265,68 @@ def make_demo(folder, parts=3, seconds=20, size=(640, 360)):
             print('made %s (%s, %d bytes)' % (path, opts.layout, n))
 
 
+# The memory card of the end-to-end test, in scanner order: one drive over
+# recordings of every kind the viewer meets, and one file it does not list.
+CARD = [
+    ('0001.MP4', Options(seconds=3, layout='moov-last')),
+    ('0002.MP4', Options(seconds=3, layout='moov-first')),
+    ('0003.TS', Options(seconds=3, container='ts')),
+    ('0004.MP4', Options(seconds=3, truncate=CUT_BYTES)),
+    ('0005.MP4', Options(seconds=2, gps=False)),
+    ('0006.MP4', Options(seconds=2, status='V')),
+    ('0007.TXT', Options(seconds=1, container='text')),
+]
+
+
+def card_name(when, name):
+    return '%s_%s' % (when.strftime('%Y%m%d_%H%M%S'), name)
+
+
+def make_card(folder, parts=None, seconds=None):
+    """A memory card: DIR/Camera/normal with the recordings of one drive,
+    and DIR/expected/NAME.csv with the records each one holds (header only
+    where the viewer finds none). Without `parts` the end-to-end set above;
+    with it `parts` MP4 recordings of `seconds` each, tinted in turn."""
+    normal = os.path.join(folder, 'Camera', 'normal')
+    expected = os.path.join(folder, 'expected')
+    if parts is None:
+        plan = CARD
+    else:
+        plan = [('%04d.MP4' % (i + 1),
+                 Options(seconds=seconds,
+                         layout='moov-first' if i % 2 else 'moov-last'))
+                for i in range(parts)]
+    stamp = tool_mtime()
+    wanted = []
+    drive = Options().drive()
+    for i, (name, opts) in enumerate(plan):
+        start = drive.when
+        recs = drive.take(opts.seconds)
+        for r in recs:
+            r.status = opts.status
+        wanted.append((card_name(start, name), opts, recs, start, i))
+    paths = [p for n, _, _, _, _ in wanted for p in
+             (os.path.join(normal, n), os.path.join(expected, n + '.csv'))]
+    if is_fresh(paths, stamp) and \
+            sorted(os.listdir(normal)) == sorted(n for n, *_ in wanted):
+        print('card in %s: up to date' % folder)
+        return
+    for sub in (normal, expected):
+        os.makedirs(sub, exist_ok=True)
+        for old in os.listdir(sub):
+            os.remove(os.path.join(sub, old))
+    with tempfile.TemporaryDirectory(prefix='make_recording.') as tmp:
+        bases = BaseVideos(tmp)
+        for name, opts, recs, start, i in wanted:
+            opts.start = start
+            base = bases.get(opts.seconds, opts.size, hue=(i * 120) % 360,
+                             container=opts.container)
+            csv_path = os.path.join(expected, name + '.csv')
+            write_recording(os.path.join(normal, name), base, opts, recs,
+                            csv_path, mtime=time.mktime(start.timetuple()))
+    print('card in %s: %d files' % (folder, len(wanted)))
+
+
 def is_ts_name(path):
     return path.lower().endswith(TS_SUFFIXES)
 
@@ -361,23 +424,31 @@ def parse_args(argv):
                    help='make the standard test fixtures into DIR')
     p.add_argument('--demo', metavar='DIR',
                    help='make three consecutive recordings of one drive')
+    p.add_argument('--card', metavar='DIR',
+                   help='make a memory card (DIR/Camera/normal) for the '
+                        'end-to-end test')
+    p.add_argument('--parts', type=int, default=None,
+                   help='--card: this many recordings of --seconds each '
+                        'instead of the end-to-end set')
     p.add_argument('--ts-bench', metavar='OUT',
                    help='make a large 1280x720 transport stream by looping')
     p.add_argument('--target-mb', type=float, default=200,
                    help='approximate size of the --ts-bench file')
     args = p.parse_args(argv)
     modes = sum(x is not None for x in (args.out, args.fixture_set, args.demo,
-                                        args.ts_bench))
+                                        args.ts_bench, args.card))
     if modes != 1:
-        p.error('give exactly one of OUT, --fixture-set DIR, --demo DIR or '
-                '--ts-bench OUT')
+        p.error('give exactly one of OUT, --fixture-set DIR, --demo DIR, '
+                '--card DIR or --ts-bench OUT')
+    if args.parts is not None and (args.card is None or args.parts < 1):
+        p.error('--parts goes with --card and must be at least 1')
     if args.seconds < 1:
         p.error('--seconds must be at least 1')
     if args.truncate_bytes < 0:
         p.error('--truncate-bytes must not be negative')
     if args.target_mb <= 0:
         p.error('--target-mb must be positive')
-    if args.expect_csv and (args.fixture_set or args.demo):
+    if args.expect_csv and (args.fixture_set or args.demo or args.card):
         p.error('--expect-csv goes with OUT or --ts-bench')
     ts_only = (args.payload_sizes or args.no_registration
                or args.registration_byte is not None)
@@ -418,6 +489,8 @@ def main(argv=None):
             make_fixture_set(args.fixture_set)
         elif args.demo:
             make_demo(args.demo)
+        elif args.card:
+            make_card(args.card, args.parts, args.seconds)
         elif args.ts_bench:
             make_ts_bench(args.ts_bench, args.target_mb, args.expect_csv)
         else:

@@ -16,6 +16,7 @@ wxCaptureFrame::wxCaptureFrame(wxWindow* parent, wxWindowID id, const wxString& 
                                const wxPoint& pos, const wxSize& size, long style, const wxString& name)
     : wxSkinFrame(parent, id, title, picture, pos, size, style, name)
 {
+    CloseLikeCloseBox();
     picture_ = new wxSkinImage(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxNO_BORDER,
                                "wxSkinCheckBox");
 }

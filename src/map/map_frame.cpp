@@ -1,5 +1,9 @@
 #include "map/map_frame.h"
 
+
+#include <algorithm>
+
+
 #include <wx/webview.h>
 
 #include "map/maps_settings.h"
@@ -25,6 +29,7 @@ wxMapFrame::wxMapFrame(wxWindow* parent, wxWindowID id, const wxString& title, c
                        const wxPoint& pos, const wxSize& size, long style, const wxString& name)
     : wxSkinFrame(parent, id, title, picture, pos, size, style, name)
 {
+    CloseLikeCloseBox();
 }
 
 wxMapFrame::~wxMapFrame() = default;
@@ -98,6 +103,9 @@ void wxMapFrame::PageReady()
     if (pageReady_)
         return;
     pageReady_ = true;
+    // The page learns its size before anything is placed on it.
+    std::stable_partition(pendingOrder_.begin(), pendingOrder_.end(),
+                          [](const std::string& function) { return function == "resizeWindow"; });
     for (const std::string& function : pendingOrder_)
         mapview::CallPageFunction(webView_, function, pending_[function]);
     pendingOrder_.clear();

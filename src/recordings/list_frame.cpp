@@ -74,6 +74,7 @@ wxListFrame::wxListFrame(wxWindow* parent, wxWindowID id, const wxString& title,
                          const wxPoint& pos, const wxSize& size, long style, const wxString& name)
     : wxSkinFrame(parent, id, title, picture, pos, size, style, name)
 {
+    CloseLikeCloseBox();
 }
 
 wxListFrame::~wxListFrame() = default;

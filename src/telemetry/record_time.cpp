@@ -1,3 +1,4 @@
+#include <cstdint>
 #include "telemetry/record_time.h"
 
 #include <algorithm>
@@ -111,9 +112,11 @@ bool FindRecordForTime(const GPSRecord* records, int count, RecordingKind kind, 
     if (kind != KIND_MP4)
         return false;
     const std::int64_t base = RecordCalendarSeconds(records[0]);
-    for (int i = 0; i + 1 < count; ++i) {
+    // The last record holds from its time to the end of the recording:
+    // without an interval of its own the car would never reach it.
+    for (int i = 0; i < count; ++i) {
         const std::int64_t a = OffsetMs(RecordCalendarSeconds(records[i]), base);
-        const std::int64_t b = OffsetMs(RecordCalendarSeconds(records[i + 1]), base);
+        const std::int64_t b = i + 1 < count ? OffsetMs(RecordCalendarSeconds(records[i + 1]), base) : INT64_MAX;
         // Inside the interval of the record reported last: look on, so the
         // next record is reported as soon as its interval is entered.
         if (a <= timeMs && timeMs <= b && i != lastIndex)
@@ -147,25 +150,26 @@ bool RecordTimeline::FindRecordForTime(std::int64_t timeMs, float position, int 
         return false;
     if (kind_ == KIND_TS)
         return PickByPosition(records_.data(), count, position, out);
-    if (kind_ != KIND_MP4 || count < 2)
+    if (kind_ != KIND_MP4)
         return false;
     const std::vector<std::int64_t>& ms = offsetsMs_;
     if (!nondecreasing_) {
-        for (int i = 0; i + 1 < count; ++i) {
-            if (ms[i] <= timeMs && timeMs <= ms[i + 1] && i != lastIndex)
+        for (int i = 0; i < count; ++i) {
+            const std::int64_t end = i + 1 < count ? ms[i + 1] : INT64_MAX;
+            if (ms[i] <= timeMs && timeMs <= end && i != lastIndex)
                 return ReportStored(records_[i], i, out);
         }
         return false;
     }
     // With times that never decrease, interval i matches exactly when
     // i >= (first record at or after t) - 1 and i <= (last record at or
-    // before t): a contiguous run whose first member the linear rule takes,
+    // before t), the last record's interval having no end: a contiguous run whose first member the linear rule takes,
     // or the second one when the first is the record reported last.
     const auto range = std::equal_range(ms.begin(), ms.end(), timeMs);
     const long atOrAfter = static_cast<long>(range.first - ms.begin());
     const long after = static_cast<long>(range.second - ms.begin());
     const long lo = atOrAfter > 0 ? atOrAfter - 1 : 0;
-    const long hi = std::min<long>(after - 1, count - 2);
+    const long hi = after - 1;
     if (lo > hi)
         return false;
     long pick = lo;

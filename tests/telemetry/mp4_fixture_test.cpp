@@ -60,7 +60,8 @@ TEST(TelemetryFixtureFiles, BothLayoutsGiveTheSameTenRecords)
     EXPECT_EQ(a[0].hour, 8);
     EXPECT_EQ(a[0].minute, 30);
 
-    // One record a second: playback walks through records 0 to 8.
+    // One record a second: playback walks through all ten, the last one from
+    // its second to the end.
     ScopedTimeZone zone(kUtc);
     RecordTimeline timeline(a, KIND_MP4);
     int last_index = -1;
@@ -72,7 +73,7 @@ TEST(TelemetryFixtureFiles, BothLayoutsGiveTheSameTenRecords)
             last_index = m.index;
         }
     }
-    EXPECT_EQ(reported, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(reported, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
 TEST(TelemetryFixtureFiles, DamagedAndRecordlessFiles)

@@ -105,16 +105,14 @@ void Play(const std::vector<GPSRecord>& records, const std::vector<Step>& steps,
 TEST_F(TelemetryRecordTime, ThreeRecordsOneSecondApart)
 {
     const std::vector<GPSRecord> records = ThreeSeconds();
-    Play(records, {{500, 0}, {800, -1}, {1000, 1}, {2500, -1}}, "enter at 1000");
-    Play(records, {{500, 0}, {1200, 1}, {1500, -1}, {2000, -1}, {2500, -1}}, "enter at 1200");
-    Play(records, {{-1, -1}, {0, 0}, {1000, 1}, {2000, -1}}, "bounds are inclusive");
+    Play(records, {{500, 0}, {800, -1}, {1000, 1}, {2500, 2}}, "enter at 1000");
+    Play(records, {{500, 0}, {1200, 1}, {1500, -1}, {2000, 2}, {2500, -1}}, "enter at 1200");
+    Play(records, {{-1, -1}, {0, 0}, {1000, 1}, {2000, 2}}, "bounds are inclusive");
     Play(records, {{1000, 0}, {1000, 1}, {1000, 0}}, "a shared bound alternates between its neighbours");
-    Play(records, {{2000, 1}, {2000, -1}, {0, 0}}, "seeking back");
-    for (int last : {-1, 0, 1, 2, 5})
-        for (std::int64_t t = -500; t <= 3000; t += 100) {
-            std::optional<RecordMatch> m = Find(records, KIND_MP4, t, 0.0f, last);
-            EXPECT_TRUE(!m || m->index != 2) << "record 2 has no interval of its own";
-        }
+    Play(records, {{2000, 1}, {2000, 2}, {0, 0}}, "seeking back");
+    // The last record holds to the end, however long the video runs on.
+    Play(records, {{1500, 1}, {2999, 2}, {3000, -1}, {600000, -1}}, "the last record to the end");
+    Play(records, {{600000, 2}}, "seeking past the last record");
 }
 
 TEST_F(TelemetryRecordTime, NothingWithoutAValidFirstRecord)
@@ -138,8 +136,14 @@ TEST_F(TelemetryRecordTime, NothingWithoutAValidFirstRecord)
 TEST_F(TelemetryRecordTime, NothingFromTooFewRecordsOrOtherKinds)
 {
     const std::vector<GPSRecord> one = {MakeRecord(0)};
-    for (std::int64_t t : {-1000LL, 0LL, 500LL, 1000LL})
-        EXPECT_FALSE(Find(one, KIND_MP4, t, 0.0f, -1)) << "a single record has no interval";
+    // A single record holds from its time on: reported once.
+    EXPECT_FALSE(Find(one, KIND_MP4, -1000, 0.0f, -1));
+    for (std::int64_t t : {0LL, 500LL, 1000LL}) {
+        std::optional<RecordMatch> m = Find(one, KIND_MP4, t, 0.0f, -1);
+        ASSERT_TRUE(m) << t;
+        EXPECT_EQ(m->index, 0);
+        EXPECT_FALSE(Find(one, KIND_MP4, t, 0.0f, 0)) << t;
+    }
     EXPECT_FALSE(Find({}, KIND_MP4, 0, 0.0f, -1));
     EXPECT_FALSE(Find({}, KIND_TS, 0, 0.0f, -1));
     EXPECT_FALSE(Find(ThreeSeconds(), KIND_OTHER, 500, 0.5f, -1));
@@ -236,7 +240,7 @@ TEST(TelemetryRecordTimeDst, SpringForwardIsOneSecondLater)
     const std::vector<GPSRecord> records = {At(0, 2015, 3, 29, 1, 59, 58), At(1, 2015, 3, 29, 1, 59, 59),
                                             At(2, 2015, 3, 29, 3, 0, 0), At(3, 2015, 3, 29, 3, 0, 1)};
     EXPECT_EQ(RecordCalendarSeconds(records[2]) - RecordCalendarSeconds(records[1]), 1);
-    Play(records, {{500, 0}, {1500, 1}, {2500, 2}, {3001, -1}}, "across the change");
+    Play(records, {{500, 0}, {1500, 1}, {2500, 2}, {3001, 3}}, "across the change");
 }
 
 TEST(TelemetryRecordTimeDst, RepeatedHourConvertsTheSameWhateverCameBefore)

@@ -74,6 +74,18 @@ void wxSkinFrameBase::OnCloseBox()
     Close(false);
 }
 
+void wxSkinFrameBase::CloseLikeCloseBox()
+{
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+        if (!event.CanVeto()) {
+            event.Skip();
+            return;
+        }
+        event.Veto();
+        OnCloseBox();
+    });
+}
+
 void wxSkinFrameBase::OnMinimizeBox()
 {
     Iconize(true);

@@ -9,7 +9,9 @@
 // kinds: "ready" (this script ran; tag: the page's address), "loaded" (the
 // page's load handlers have run; body: the state as JSON), "call" (tag: the
 // call, e.g. "Marker.setPosition"; body: its arguments as JSON, a LatLng as
-// [lat, lng]), "icon" (tag: "loaded" or "failed"), "error" (body: the
+// [lat, lng]), "page" (tag: a function of the page the viewer called,
+// "move_pos" or "resizeWindow"; body: its arguments as JSON), "icon" (tag:
+// "loaded" or "failed"), "error" (body: the
 // message of an uncaught script error), "value" and "value-error" (answers
 // to fakeMaps.reportValue). ID tells the pages apart when a view loads a
 // new one; N orders the reports of one page.
@@ -234,6 +236,18 @@
         report('error', '', e.message);
     });
     window.addEventListener('load', function () {
+        // The page's own functions, as the viewer calls them: each call is
+        // reported (kind "page", tag: the function, body: its arguments as
+        // JSON) before it runs. The viewer calls them only after the load.
+        ['move_pos', 'resizeWindow'].forEach(function (name) {
+            var f = window[name];
+            if (typeof f !== 'function')
+                return;
+            window[name] = function () {
+                report('page', name, JSON.stringify(Array.prototype.slice.call(arguments)));
+                return f.apply(this, arguments);
+            };
+        });
         // After the page's own onload handler, which runs after this one.
         setTimeout(function () { report('loaded', '', JSON.stringify(state())); }, 0);
     });

@@ -6,6 +6,7 @@
 #include "app/main_frame.h"
 #include "app/startup.h"
 #include "map/map_frame.h"
+#include "platform/platform.h"
 #include "recordings/list_frame.h"
 #include "skin/controls/skin_buttons.h"
 #include "skin/controls/skin_static.h"
@@ -14,6 +15,8 @@
 
 bool _OrvanaApp::Initialize(int& argc, wxChar** argv)
 {
+    // Before the toolkit and libVLC start their threads.
+    platform::LimitHeapArenas();
     if (argc == 2)
         commandLineRecording_ = std::string(wxString(argv[1]).fn_str());
     return wxApp::Initialize(argc, argv);

@@ -34,6 +34,11 @@ bool FileWriteTime(const std::string& path, std::time_t* time);
 // The local calendar time of a moment.
 std::tm LocalTime(std::time_t time);
 
+// Keeps the heap in one allocator arena: the player starts new decoder
+// threads for every recording, and with an arena per thread a viewer left
+// playing a card grew by a few MiB every fifty recordings.
+void LimitHeapArenas();
+
 // The folder part of an absolute path, without a trailing separator.
 std::string FolderOf(const std::string& path);
 

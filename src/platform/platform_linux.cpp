@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,6 +99,13 @@ std::string FolderOf(const std::string& path)
     if (cut == 0)
         return std::string(1, kPathSeparator);
     return path.substr(0, cut);
+}
+
+void LimitHeapArenas()
+{
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 }  // namespace platform

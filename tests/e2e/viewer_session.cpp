@@ -704,6 +704,10 @@ bool ViewerRun::Start(const RunOptions& options, std::string* error)
     if (home_.empty())
         return fail("no home folder");
     const std::string locale = options_.locale.empty() ? "C.UTF-8" : options_.locale;
+    // A sound device that takes everything: the test machine has none, and
+    // without one libVLC's audio path fails and logs on every recording.
+    const std::string alsa = options_.outputDir + "/asound.conf";
+    std::ofstream(alsa) << "pcm.!default { type null }\nctl.!default { type hw card 0 }\n";
     const std::map<std::string, std::string> env = {
         {"DISPLAY", screen_.Name()},
         {"HOME", home_},
@@ -719,6 +723,7 @@ bool ViewerRun::Start(const RunOptions& options, std::string* error)
         {"WEBKIT_DISABLE_COMPOSITING_MODE", "1"},
         {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
         {"NO_AT_BRIDGE", "1"},
+        {"ALSA_CONFIG_PATH", alsa},
         {"GTK_A11Y", "none"},
     };
     std::vector<std::string> argv = {ORVANA_VIEWER};

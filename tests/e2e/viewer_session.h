@@ -160,6 +160,7 @@ public:
     Desktop& Screen() { return desktop_; }
     Process& Viewer() { return viewer_; }
     const std::string& Home() const { return home_; }
+    const std::string& DisplayName() const { return screen_.Name(); }
     const std::string& OutputDir() const { return options_.outputDir; }
     Clock::time_point Started() const { return started_; }
 

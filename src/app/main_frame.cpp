@@ -350,8 +350,17 @@ void wxMainFrame::Init(OrvanaHub* hub)
     hub->slnVolume->SetValue(volume);
     hub->txtVolume->SetLabel(wxString::Format("%d", volume));
     engine_->AttachEvents(&wxMainFrame::OnVlcEvent, this);
-    engine_->SetVideoWindow(platform::NativeVideoWindow(hub->videoPanel));
+    BindVideoPanel();
     InitCaptureFolder();
+}
+
+void wxMainFrame::BindVideoPanel()
+{
+    const platform::NativeWindowHandle window = hub_ ? platform::NativeVideoWindow(hub_->videoPanel) : 0;
+    if (window && window != boundVideoWindow_) {
+        engine_->SetVideoWindow(window);
+        boundVideoWindow_ = window;
+    }
 }
 
 void wxMainFrame::SetFolder(const std::string& folder)

@@ -127,6 +127,7 @@ private:
     void OnGpsPosition(wxCommandEvent& event);
     void OnMapResized(wxCommandEvent& event);
     void OnTimeUpdate(wxCommandEvent& event);
+    void BindVideoPanel();
 
     bool laidOut_ = false;
     // Read by libVLC's event thread too.
@@ -134,6 +135,8 @@ private:
     std::atomic<int> lastGpsIndex_{-1};
     std::string captureFolder_;
     std::int64_t mediaLength_ = 0;
+    // The video panel's window as libVLC last got it.
+    platform::NativeWindowHandle boundVideoWindow_ = 0;
     player::Debounce navigation_;
     player::Debounce capture_;
     wxPoint listOffset_;

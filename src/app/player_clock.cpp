@@ -64,6 +64,8 @@ void wxMainFrame::OpenRecording(const std::string& path, const std::string& name
         Post(wxEVT_TIME_UPDATE);
         return;
     }
+    // The panel's window may have come (or changed) since the last time.
+    BindVideoPanel();
     engine_->Play();
     UpdateSpeedText();
     const auto telemetry = engine_->Telemetry();

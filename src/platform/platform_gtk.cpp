@@ -18,7 +18,13 @@ NativeWindowHandle NativeVideoWindow(wxWindow* window)
     if (!window)
         return 0;
     GtkWidget* widget = window->GetHandle();
-    if (!widget || !gtk_widget_get_realized(widget))
+    if (!widget)
+        return 0;
+    // Under a window manager the toolkit can hold a new frame's showing
+    // back until it knows the decorations; libVLC needs the window now.
+    if (!gtk_widget_get_realized(widget))
+        gtk_widget_realize(widget);
+    if (!gtk_widget_get_realized(widget))
         return 0;
     GdkWindow* gdk = gtk_widget_get_window(widget);
     if (!gdk || !GDK_IS_X11_WINDOW(gdk))

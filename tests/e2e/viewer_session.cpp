@@ -708,7 +708,7 @@ bool ViewerRun::Start(const RunOptions& options, std::string* error)
     // without one libVLC's audio path fails and logs on every recording.
     const std::string alsa = options_.outputDir + "/asound.conf";
     std::ofstream(alsa) << "pcm.!default { type null }\nctl.!default { type hw card 0 }\n";
-    const std::map<std::string, std::string> env = {
+    std::map<std::string, std::string> env = {
         {"DISPLAY", screen_.Name()},
         {"HOME", home_},
         {"XDG_CONFIG_HOME", home_ + "/.config"},
@@ -726,6 +726,13 @@ bool ViewerRun::Start(const RunOptions& options, std::string* error)
         {"ALSA_CONFIG_PATH", alsa},
         {"GTK_A11Y", "none"},
     };
+    // A sanitized viewer: libVLC unloads its plug-ins when the viewer ends,
+    // and what they keep for good then shows as leaks in frames of no
+    // module, which no suppression can name. The window tests check our
+    // own code for leaks with the plug-ins kept loaded; here memory is
+    // watched through the soak's figures.
+    if (const char* asan = std::getenv("ASAN_OPTIONS"); asan && *asan)
+        env["ASAN_OPTIONS"] = std::string(asan) + ":detect_leaks=0";
     std::vector<std::string> argv = {ORVANA_VIEWER};
     argv.insert(argv.end(), options_.arguments.begin(), options_.arguments.end());
     started_ = Clock::now();

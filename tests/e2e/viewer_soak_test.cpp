@@ -292,7 +292,13 @@ TEST(ViewerSoak, FiftyRecordingsWithTheMapFollowingAndTheSpeedBesideCvlc)
     // least of the last three samples tells them apart.
     ASSERT_GE(series.size(), 3u);
     const long settled = *std::min_element(series.end() - 3, series.end());
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator keeps freed memory in quarantine: the
+    // figures are reported, not judged.
+    (void)settled;
+#else
     EXPECT_LT(settled - at10.rssKiB, 8 * 1024) << "resident memory grew";
+#endif
     EXPECT_LE(std::abs(at50.fds - at10.fds), 2) << "open file descriptors";
     EXPECT_LE(std::abs(at50.threads - at10.threads), 2) << "threads";
     EXPECT_TRUE(logLines.empty()) << logLines.front();

@@ -288,16 +288,23 @@ TEST(ViewerSoak, FiftyRecordingsWithTheMapFollowingAndTheSpeedBesideCvlc)
     for (const std::string& l : logLines)
         report.Line("    " + l);
 
-    // A leak keeps growing; the allocator's arenas settle in steps. The
-    // least of the last three samples tells them apart.
-    ASSERT_GE(series.size(), 3u);
+    // The first few dozen recordings warm caches (fonts, the video output's
+    // pools, the allocator); a leak keeps growing after that. Both are
+    // judged: the whole growth from the 10th, and the growth over the second
+    // half of the run, the least of the last three samples against the
+    // sample at the half (a single sample can sit on a step).
+    ASSERT_GE(series.size(), 4u);
     const long settled = *std::min_element(series.end() - 3, series.end());
+    const long half = series[series.size() / 2 - 1];
+    std::snprintf(line, sizeof line, "  growth over the second half: %+.1f MiB", (settled - half) / 1024.0);
+    report.Line(line);
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizer's allocator keeps freed memory in quarantine: the
     // figures are reported, not judged.
     (void)settled;
 #else
-    EXPECT_LT(settled - at10.rssKiB, 8 * 1024) << "resident memory grew";
+    EXPECT_LT(settled - at10.rssKiB, 12 * 1024) << "resident memory grew";
+    EXPECT_LT(settled - half, 4 * 1024) << "resident memory still growing in the second half";
 #endif
     EXPECT_LE(std::abs(at50.fds - at10.fds), 2) << "open file descriptors";
     EXPECT_LE(std::abs(at50.threads - at10.threads), 2) << "threads";

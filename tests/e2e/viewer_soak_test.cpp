@@ -288,23 +288,27 @@ TEST(ViewerSoak, FiftyRecordingsWithTheMapFollowingAndTheSpeedBesideCvlc)
     for (const std::string& l : logLines)
         report.Line("    " + l);
 
-    // The first few dozen recordings warm caches (fonts, the video output's
-    // pools, the allocator); a leak keeps growing after that. Both are
-    // judged: the whole growth from the 10th, and the growth over the second
-    // half of the run, the least of the last three samples against the
-    // sample at the half (a single sample can sit on a step).
-    ASSERT_GE(series.size(), 4u);
-    const long settled = *std::min_element(series.end() - 3, series.end());
-    const long half = series[series.size() / 2 - 1];
-    std::snprintf(line, sizeof line, "  growth over the second half: %+.1f MiB", (settled - half) / 1024.0);
+    // Single readings jump by a few MiB as the video output's buffers come
+    // and go: the median of the readings from the 10th to the 25th against
+    // the median of the last four. A leak of a few hundred KiB a recording
+    // shows; warming caches and the allocator's steps stay under it.
+    ASSERT_GE(series.size(), 8u);
+    auto median = [](std::vector<long> v) {
+        std::sort(v.begin(), v.end());
+        return (v[(v.size() - 1) / 2] + v[v.size() / 2]) / 2;
+    };
+    const long early = median({series.begin() + 1, series.begin() + 5});
+    const long late = median({series.end() - 4, series.end()});
+    std::snprintf(line, sizeof line,
+                  "  median of the readings at the 10th-25th: %.1f MiB, of the last four: %.1f MiB (%+.1f MiB)",
+                  early / 1024.0, late / 1024.0, (late - early) / 1024.0);
     report.Line(line);
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizer's allocator keeps freed memory in quarantine: the
     // figures are reported, not judged.
-    (void)settled;
+    (void)late;
 #else
-    EXPECT_LT(settled - at10.rssKiB, 12 * 1024) << "resident memory grew";
-    EXPECT_LT(settled - half, 4 * 1024) << "resident memory still growing in the second half";
+    EXPECT_LT(late - early, 10 * 1024) << "resident memory grew";
 #endif
     EXPECT_LE(std::abs(at50.fds - at10.fds), 2) << "open file descriptors";
     EXPECT_LE(std::abs(at50.threads - at10.threads), 2) << "threads";

@@ -1,8 +1,6 @@
 #include "map/map_frame.h"
 
-
 #include <algorithm>
-
 
 #include <wx/webview.h>
 

@@ -1,8 +1,8 @@
-#include <cstdint>
 #include "telemetry/record_time.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <limits>
 #include <utility>

@@ -403,7 +403,7 @@ TEST_P(DriveThroughTheCard, AsADriverDoes)
     Screen().Close(capture, wm);
     ASSERT_TRUE(Screen().WaitGone(capture, 5000));
     // Playback goes on: the rest of the second recording reaches the map.
-    EXPECT_GE(run_->WaitPositions(whileModal, 8000), true) << "playback did not go on after the picture";
+    EXPECT_TRUE(run_->WaitPositions(whileModal, 8000)) << "playback did not go on after the picture";
     run_->Snapshot("after-capture");
     ExpectNoVideoWindowOfItsOwn();
 

@@ -36,12 +36,12 @@ public:
     virtual void OnFrameResized();
     virtual void OnCloseBox();
     virtual void OnMinimizeBox();
+    virtual void OnMaximizeChanged(bool maximized);
     // For a window that lives as long as the program: a close request from
     // outside (the window manager's close, Alt+F4) does what the frame's own
     // close box does instead of destroying the window; only a close that
     // cannot be refused (the program ending) goes through.
     void CloseLikeCloseBox();
-    virtual void OnMaximizeChanged(bool maximized);
 
     // Wraps `sizer` between the frame's border spacers, takes it over and
     // lays out; false (nothing changes, the caller keeps `sizer`) when the

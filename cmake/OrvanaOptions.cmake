@@ -10,6 +10,11 @@ if(ORVANA_SANITIZE)
   target_link_options(orvana_options INTERFACE -fsanitize=${ORVANA_SANITIZE})
 endif()
 
+# The program's version, for --version, the web view's user agent and the
+# package: one place, the project's VERSION.
+configure_file(${CMAKE_SOURCE_DIR}/cmake/orvana_version.h.in ${CMAKE_BINARY_DIR}/generated/orvana_version.h @ONLY)
+target_include_directories(orvana_options INTERFACE ${CMAKE_BINARY_DIR}/generated)
+
 # Third-party headers (wxWidgets, GTK) are not ours to keep warning-free.
 function(orvana_system_includes target)
   get_target_property(_inc ${target} INTERFACE_INCLUDE_DIRECTORIES)

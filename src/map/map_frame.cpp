@@ -5,6 +5,8 @@
 #include <wx/webview.h>
 
 #include "map/maps_settings.h"
+#include "map/osm_script_builder.h"
+#include "orvana_version.h"
 #include "map/page_call.h"
 #include "platform/platform_gui.h"
 #include "skin/controls/skin_buttons.h"
@@ -57,13 +59,23 @@ wxMapFrame* wxMapFrame::Build(OrvanaHub& hub)
                                      wxASCII_STR(wxWebViewBackendDefault), 0, "panel");
     hub.mapWebView = frame->webView_;
     frame->webView_->Bind(wxEVT_WEBVIEW_LOADED, &wxMapFrame::OnPageLoaded, frame);
+    platform::IdentifyWebViewApplication(frame->webView_, "Orvana", ORVANA_VERSION);
 
-    frame->SetZoom(13);
-    frame->SetCenter(NmeaToDegrees(DEFAULT_LATITUDE), NmeaToDegrees(DEFAULT_LONGITUDE));
-    frame->SetMapsSettings(mapview::LoadMapsSettings());
-    frame->ScriptBuilder::Build();
-    // The page's base is the program folder, where the car icon is.
-    frame->webView_->SetPage(wxString::FromUTF8(frame->GetPage()),
+    // The window is the Google page's builder; the OpenStreetMap page is
+    // made by a builder of its own from the same values.
+    const mapview::MapsSettings maps = mapview::LoadMapsSettings();
+    std::unique_ptr<OsmScriptBuilder> osm;
+    if (maps.provider == mapview::MapProvider::OpenStreetMap)
+        osm = std::make_unique<OsmScriptBuilder>();
+    ScriptBuilder& builder = osm ? static_cast<ScriptBuilder&>(*osm) : static_cast<ScriptBuilder&>(*frame);
+    builder.SetZoom(13);
+    builder.SetBasePath(hub.programFolder);
+    builder.SetCenter(NmeaToDegrees(DEFAULT_LATITUDE), NmeaToDegrees(DEFAULT_LONGITUDE));
+    builder.SetMapsSettings(maps);
+    builder.Build();
+    // The page's base is the program folder, where the car icon and the
+    // map library are.
+    frame->webView_->SetPage(wxString::FromUTF8(builder.GetPage()),
                              wxString::FromUTF8("file://" + hub.programFolder + "/"));
 
     const std::pair<const char*, wxWindow*> registrations[] = {

@@ -5,6 +5,7 @@
 namespace mapview {
 
 const char* const kDefaultMapsServer = "https://maps.googleapis.com";
+const char* const kDefaultTileServer = "https://tile.openstreetmap.org/{z}/{x}/{y}.png";
 
 namespace {
 
@@ -59,7 +60,67 @@ const std::optional<std::string>& FirstSet(const std::optional<std::string>& fir
     return first && !first->empty() ? first : second;
 }
 
+// Characters a tile address may hold outside its placeholders: the
+// unreserved and reserved characters of an address, and '%'.
+bool IsAddressCharacter(char c)
+{
+    if (IsAsciiLetter(c) || IsDigit(c))
+        return true;
+    for (const char allowed : std::string("-._~:/?#[]@!$&'()*+,;=%"))
+        if (c == allowed)
+            return true;
+    return false;
+}
+
+bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
 }  // namespace
+
+std::optional<MapProvider> ParseMapProvider(const std::string& text)
+{
+    const std::string name = Lower(text);
+    if (name == "google")
+        return MapProvider::Google;
+    if (name == "osm")
+        return MapProvider::OpenStreetMap;
+    return std::nullopt;
+}
+
+std::optional<std::string> NormalizeTileServer(const std::string& text)
+{
+    const auto separator = text.find("://");
+    if (separator == std::string::npos)
+        return std::nullopt;
+    const auto pathStart = text.find('/', separator + 3);
+    if (pathStart == std::string::npos)
+        return std::nullopt;
+    // The host may carry the sub-domain placeholder; any letter stands in
+    // for it when the authority is checked.
+    std::string authority = text.substr(0, pathStart);
+    for (auto at = authority.find("{s}"); at != std::string::npos; at = authority.find("{s}"))
+        authority.replace(at, 3, "a");
+    const auto origin = NormalizeMapsServer(authority);
+    if (!origin)
+        return std::nullopt;
+
+    const std::string rest = text.substr(pathStart);
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '{') {
+            const auto close = rest.find('}', i);
+            if (close == std::string::npos)
+                return std::nullopt;
+            const std::string name = rest.substr(i + 1, close - i - 1);
+            if (name != "z" && name != "x" && name != "y" && name != "s" && name != "r")
+                return std::nullopt;
+            i = close;
+        } else if (!IsAddressCharacter(rest[i])) {
+            return std::nullopt;
+        }
+    }
+    if (!Contains(rest, "{z}") || !Contains(rest, "{x}") || !Contains(rest, "{y}"))
+        return std::nullopt;
+    return Lower(text.substr(0, separator)) + text.substr(separator);
+}
 
 std::optional<std::string> NormalizeMapsServer(const std::string& server)
 {
@@ -117,6 +178,17 @@ MapsSettings ResolveMapsSettings(const MapsSettingSource& environment, const Map
     const std::optional<std::string>& key = FirstSet(environment.key, file.key);
     if (key)
         settings.key = *key;
+    settings.provider = settings.key.empty() ? MapProvider::OpenStreetMap : MapProvider::Google;
+    const std::optional<std::string>& provider = FirstSet(environment.provider, file.provider);
+    if (provider && !provider->empty()) {
+        if (const auto chosen = ParseMapProvider(*provider))
+            settings.provider = *chosen;
+    }
+    const std::optional<std::string>& tiles = FirstSet(environment.tileServer, file.tileServer);
+    if (tiles && !tiles->empty()) {
+        if (const auto accepted = NormalizeTileServer(*tiles))
+            settings.tileServer = *accepted;
+    }
     return settings;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
-// Where the map page loads the maps script from, and with which key.
+// Which map the map page shows, where it loads from, and with which key.
 //
-// Sources, first one set wins: the environment (ORVANA_MAPS_SERVER,
-// ORVANA_MAPS_KEY), the user's settings file (keys Maps/Server and Maps/Key),
-// the default (the maps service's HTTPS server, no key). The key is a secret:
-// nothing here logs or shows it.
+// Two pages: the Google Maps page (needs a key) and the OpenStreetMap page
+// (Leaflet and a tile server, no key). Sources, first one set wins: the
+// environment (ORVANA_MAPS_SERVER, ORVANA_MAPS_KEY, ORVANA_MAPS_PROVIDER,
+// ORVANA_MAPS_TILE_SERVER), the user's settings file (keys Maps/Server,
+// Maps/Key, Maps/Provider, Maps/TileServer), the defaults. The key is a
+// secret: nothing here logs or shows it.
 
 #include <optional>
 #include <string>
@@ -12,16 +14,25 @@
 namespace mapview {
 
 extern const char* const kDefaultMapsServer;
+// The OpenStreetMap standard tile layer.
+extern const char* const kDefaultTileServer;
+
+enum class MapProvider { Google, OpenStreetMap };
 
 struct MapsSettingSource {
-    std::optional<std::string> server;
-    std::optional<std::string> key;
+    std::optional<std::string> server = std::nullopt;
+    std::optional<std::string> key = std::nullopt;
+    std::optional<std::string> provider = std::nullopt;
+    std::optional<std::string> tileServer = std::nullopt;
 };
 
 struct MapsSettings {
     // An http or https origin without a trailing slash.
     std::string server = kDefaultMapsServer;
     std::string key;
+    MapProvider provider = MapProvider::OpenStreetMap;
+    // A tile address template with {z}, {x} and {y}.
+    std::string tileServer = kDefaultTileServer;
 };
 
 // The server as an origin ("scheme://host[:port]", scheme http or https in
@@ -30,12 +41,24 @@ struct MapsSettings {
 // for anything else (paths, queries, user names, other schemes, blanks).
 std::optional<std::string> NormalizeMapsServer(const std::string& server);
 
+// "google" or "osm" (any letter case); none for anything else.
+std::optional<MapProvider> ParseMapProvider(const std::string& text);
+
+// A tile address template: an http or https address (scheme, then an
+// authority as NormalizeMapsServer accepts it, then a path) that holds
+// {z}, {x} and {y}; {s} (a sub-domain, also in the host) and {r} are the
+// only other placeholders. No blanks, quotes, angle brackets, backslashes
+// or other characters that have no place in an address. Returned as given
+// but for a lower-cased scheme; none for anything else.
+std::optional<std::string> NormalizeTileServer(const std::string& text);
+
 // Percent-encodes every byte but the unreserved ones (letters, digits, - . _ ~).
 std::string PercentEncode(const std::string& text);
 
 // The first source that sets a value (an empty value counts as not set) wins.
-// A server that is not an accepted origin gives the default server, not the
-// next source: a typo should not quietly pick up an older setting.
+// A server, provider or tile server that is not accepted gives the default,
+// not the next source: a typo should not quietly pick up an older setting.
+// The default provider is Google when a key is set, OpenStreetMap otherwise.
 MapsSettings ResolveMapsSettings(const MapsSettingSource& environment, const MapsSettingSource& file);
 
 // The maps script address the page loads: server, "/maps/api/js?key=", the

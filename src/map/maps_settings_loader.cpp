@@ -42,6 +42,10 @@ MapsSettingSource ReadFile(const std::string& path)
         source.server = value.utf8_string();
     if (config.Read("Maps/Key", &value))
         source.key = value.utf8_string();
+    if (config.Read("Maps/Provider", &value))
+        source.provider = value.utf8_string();
+    if (config.Read("Maps/TileServer", &value))
+        source.tileServer = value.utf8_string();
     return source;
 }
 
@@ -52,6 +56,8 @@ MapsSettings LoadMapsSettings(const std::string& path)
     MapsSettingSource environment;
     environment.server = Environment("ORVANA_MAPS_SERVER");
     environment.key = Environment("ORVANA_MAPS_KEY");
+    environment.provider = Environment("ORVANA_MAPS_PROVIDER");
+    environment.tileServer = Environment("ORVANA_MAPS_TILE_SERVER");
     return ResolveMapsSettings(environment, ReadFile(path));
 }
 

@@ -1,8 +1,5 @@
 #include "map/script_builder.h"
 
-#include <charconv>
-#include <cmath>
-
 #include "map/script_text.h"
 
 namespace {
@@ -85,20 +82,6 @@ const char kTail[] =
     "\t</body>\n"
     "</html>\n";
 
-// Six decimals as "%f" prints them, but with a '.' whatever the process
-// locale says: the toolkit may switch to the user's locale, and "10,775000"
-// would break the script.
-void AppendFixed6(std::string* out, double value)
-{
-    // A non-number would leave an undefined name in the script and stop
-    // load(); the map then shows nothing at all.
-    if (!std::isfinite(value))
-        value = 0.0;
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-    out->append(buffer, result.ptr);
-}
-
 }  // namespace
 
 ScriptBuilder::ScriptBuilder()
@@ -132,9 +115,9 @@ void ScriptBuilder::Build()
     page_ += std::to_string(zoom_);
     page_ += ",\n";
     page_ += "\t\t\tcenter: new google.maps.LatLng(";
-    AppendFixed6(&page_, latitude_);
+    page_ += mapview::FixedDegrees(latitude_);
     page_ += ", ";
-    AppendFixed6(&page_, longitude_);
+    page_ += mapview::FixedDegrees(longitude_);
     page_ += "),\n";
     page_ += "\t\t\tmapTypeId: google.maps.MapTypeId.ROADMAP\n";
     page_ += "\t\t\t}\n";

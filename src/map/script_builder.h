@@ -1,7 +1,9 @@
 #pragma once
 // The map page: one HTML document with its script, generated in memory and
 // loaded once into the map window's web view; afterwards the application
-// only calls its script functions (move_pos, resizeWindow).
+// only calls its script functions (move_pos, resizeWindow). This builder
+// makes the Google Maps page; OsmScriptBuilder makes the OpenStreetMap page
+// from the same values.
 
 #include <string>
 
@@ -20,13 +22,13 @@ public:
     void SetMapsSettings(const mapview::MapsSettings& settings) { maps_ = settings; }
 
     // Regenerates the page from the current values.
-    void Build();
+    virtual void Build();
     const std::string& GetPage() const { return page_; }
 
     int GetZoom() const { return zoom_; }
     const std::string& GetBasePath() const { return basePath_; }
 
-private:
+protected:
     int zoom_ = 13;
     double latitude_ = 0.0;
     double longitude_ = 0.0;

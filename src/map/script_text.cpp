@@ -1,5 +1,7 @@
 #include "map/script_text.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace mapview {
@@ -49,6 +51,17 @@ std::string EscapeForScriptString(const std::string& text)
         }
     }
     return out;
+}
+
+std::string FixedDegrees(double value)
+{
+    // The toolkit may switch to the user's locale, and "10,775000" would
+    // break the script.
+    if (!std::isfinite(value))
+        value = 0.0;
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    return std::string(buffer, result.ptr);
 }
 
 std::string ScriptStringLiteral(const std::string& text)

@@ -14,6 +14,11 @@ namespace mapview {
 // Everything else (slashes, letters, UTF-8 sequences) stays as it is.
 std::string EscapeForScriptString(const std::string& text);
 
+// Six decimals as "%f" prints them, but with a '.' whatever the process
+// locale says; a non-number gives 0.000000 (it would otherwise leave an
+// undefined name in the page's script).
+std::string FixedDegrees(double value);
+
 // `text` as a double-quoted JavaScript string literal.
 std::string ScriptStringLiteral(const std::string& text);
 

@@ -192,6 +192,17 @@ void AskPageScript(wxWebView* view, const std::string& script, std::weak_ptr<voi
                                         new PageQuestion{std::move(alive), std::move(done)});
 }
 
+void IdentifyWebViewApplication(wxWebView* view, const std::string& name, const std::string& version)
+{
+    auto* native = view ? static_cast<WebKitWebView*>(view->GetNativeBackend()) : nullptr;
+    if (!native || !WEBKIT_IS_WEB_VIEW(native))
+        return;
+    // The engine's own agent stays in front: pages that look for a known
+    // engine still find one.
+    webkit_settings_set_user_agent_with_application_details(webkit_web_view_get_settings(native), name.c_str(),
+                                                            version.c_str());
+}
+
 wxString PicturesFolder()
 {
     return wxStandardPaths::Get().GetUserDir(wxStandardPaths::Dir_Pictures);

@@ -58,6 +58,10 @@ bool RunPageScript(wxWebView* view, const std::string& script);
 void AskPageScript(wxWebView* view, const std::string& script, std::weak_ptr<void> alive,
                    std::function<void(bool)> done);
 
+// Adds the program's name and version to the web view's user agent, so
+// servers the page loads from can tell who asks (tile servers require it).
+void IdentifyWebViewApplication(wxWebView* view, const std::string& name, const std::string& version);
+
 // The user's pictures folder.
 wxString PicturesFolder();
 

@@ -22,7 +22,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <zlib.h>
+
+#include "support/png_encode.h"
 
 namespace e2e {
 
@@ -546,22 +547,6 @@ uint32_t Desktop::MeanColour(const Rect& r)
     return static_cast<uint32_t>((sum[0] / n) << 16 | (sum[1] / n) << 8 | (sum[2] / n));
 }
 
-namespace {
-
-void PngChunk(std::string& out, const char* type, const std::string& data)
-{
-    auto be32 = [&](uint32_t v) {
-        for (int s = 24; s >= 0; s -= 8)
-            out += static_cast<char>((v >> s) & 0xff);
-    };
-    be32(static_cast<uint32_t>(data.size()));
-    const std::string body = std::string(type, 4) + data;
-    out += body;
-    be32(static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size())));
-}
-
-}  // namespace
-
 bool Desktop::SavePng(const std::string& path)
 {
     XWindowAttributes root;
@@ -570,33 +555,20 @@ bool Desktop::SavePng(const std::string& path)
         XGetImage(display_, DefaultRootWindow(display_), 0, 0, root.width, root.height, AllPlanes, ZPixmap);
     if (!image)
         return false;
-    std::string raw;
-    raw.reserve(static_cast<size_t>(root.height) * (root.width * 3 + 1));
+    std::string rgb;
+    rgb.reserve(static_cast<size_t>(root.height) * root.width * 3);
     for (int y = 0; y < root.height; ++y) {
-        raw += '\0';
         for (int x = 0; x < root.width; ++x) {
             const unsigned long p = XGetPixel(image, x, y);
-            raw += static_cast<char>((p >> 16) & 0xff);
-            raw += static_cast<char>((p >> 8) & 0xff);
-            raw += static_cast<char>(p & 0xff);
+            rgb += static_cast<char>((p >> 16) & 0xff);
+            rgb += static_cast<char>((p >> 8) & 0xff);
+            rgb += static_cast<char>(p & 0xff);
         }
     }
     XDestroyImage(image);
-    uLongf packedSize = compressBound(raw.size());
-    std::string packed(packedSize, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(&packed[0]), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
-                  raw.size(), 6) != Z_OK)
+    const std::string png = testsupport::EncodePngRgb(root.width, root.height, rgb);
+    if (png.empty())
         return false;
-    packed.resize(packedSize);
-    std::string png("\x89PNG\r\n\x1a\n", 8);
-    std::string header;
-    for (uint32_t v : {static_cast<uint32_t>(root.width), static_cast<uint32_t>(root.height)})
-        for (int s = 24; s >= 0; s -= 8)
-            header += static_cast<char>((v >> s) & 0xff);
-    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
-    PngChunk(png, "IHDR", header);
-    PngChunk(png, "IDAT", packed);
-    PngChunk(png, "IEND", {});
     std::ofstream out(path, std::ios::binary);
     out << png;
     return static_cast<bool>(out);

@@ -113,6 +113,103 @@ TEST(MapsSettings, EnvironmentOverFileOverDefault)
     }
 }
 
+struct ProviderCase {
+    const char* label;
+    MapsSettingSource environment;
+    MapsSettingSource file;
+    mapview::MapProvider provider;
+};
+
+TEST(MapsSettings, TheProviderFollowsTheKeyUnlessItIsChosen)
+{
+    using mapview::MapProvider;
+    MapsSettingSource keyOnly;
+    keyOnly.key = "k";
+    const auto with = [](std::optional<std::string> key, std::optional<std::string> provider) {
+        MapsSettingSource source;
+        source.key = std::move(key);
+        source.provider = std::move(provider);
+        return source;
+    };
+    const ProviderCase cases[] = {
+        {"nothing set: no key, OpenStreetMap", {}, {}, MapProvider::OpenStreetMap},
+        {"a key and no provider: Google", keyOnly, {}, MapProvider::Google},
+        {"a key in the file: Google", {}, keyOnly, MapProvider::Google},
+        {"an empty key counts as none", with("", std::nullopt), {}, MapProvider::OpenStreetMap},
+        {"osm chosen beside a key", with("k", "osm"), {}, MapProvider::OpenStreetMap},
+        {"google chosen without a key", with(std::nullopt, "google"), {}, MapProvider::Google},
+        {"letter case does not matter", with(std::nullopt, "GooGle"), {}, MapProvider::Google},
+        {"the environment wins over the file", with(std::nullopt, "osm"), with("k", "google"),
+         MapProvider::OpenStreetMap},
+        {"the file's provider", {}, with(std::nullopt, "google"), MapProvider::Google},
+        {"an empty environment value is not set", with(std::nullopt, ""), with(std::nullopt, "google"),
+         MapProvider::Google},
+        {"a bad value falls back to the key's default", with("k", "bing"), {}, MapProvider::Google},
+        {"a bad value without a key", with(std::nullopt, "openstreetmap"), {}, MapProvider::OpenStreetMap},
+        {"a bad environment value does not pick up the file's", with(std::nullopt, " osm"),
+         with(std::nullopt, "google"), MapProvider::OpenStreetMap},
+    };
+    for (const ProviderCase& row : cases) {
+        SCOPED_TRACE(row.label);
+        EXPECT_EQ(ResolveMapsSettings(row.environment, row.file).provider, row.provider);
+    }
+}
+
+struct TileCase {
+    const char* in;
+    const char* out;  // null: not accepted, the default is used
+};
+
+TEST(MapsSettings, ATileServerNeedsHttpAndTheThreePlaceholders)
+{
+    const TileCase cases[] = {
+        {"https://tile.openstreetmap.org/{z}/{x}/{y}.png", "https://tile.openstreetmap.org/{z}/{x}/{y}.png"},
+        {"http://127.0.0.1:8080/tiles/{z}/{x}/{y}.png", "http://127.0.0.1:8080/tiles/{z}/{x}/{y}.png"},
+        {"HTTPS://{s}.tiles.example.org/{z}/{y}/{x}{r}.png?key=a%20b&x=1",
+         "https://{s}.tiles.example.org/{z}/{y}/{x}{r}.png?key=a%20b&x=1"},
+        {"http://[::1]:81/{z}-{x}-{y}", "http://[::1]:81/{z}-{x}-{y}"},
+        {"", nullptr},
+        {"https://tile.openstreetmap.org/", nullptr},
+        {"https://tile.openstreetmap.org/{z}/{x}.png", nullptr},
+        {"https://tile.openstreetmap.org/{x}/{y}.png", nullptr},
+        {"https://tile.openstreetmap.org/{Z}/{X}/{Y}.png", nullptr},
+        {"ftp://tile.example.org/{z}/{x}/{y}.png", nullptr},
+        {"file:///srv/tiles/{z}/{x}/{y}.png", nullptr},
+        {"javascript:alert('{z}{x}{y}')", nullptr},
+        {"//tile.example.org/{z}/{x}/{y}.png", nullptr},
+        {"tile.example.org/{z}/{x}/{y}.png", nullptr},
+        {"https://{z}{x}{y}", nullptr},
+        {"https://user@tile.example.org/{z}/{x}/{y}.png", nullptr},
+        {"https://tile.example.org:99999/{z}/{x}/{y}.png", nullptr},
+        {"https://tile.example.org/{z}/{x}/{y}.png{foo}", nullptr},
+        {"https://tile.example.org/{z}/{x}/{y}.png{", nullptr},
+        {"https://tile.example.org/{z}/{x}/{y} .png", nullptr},
+        {"https://tile.example.org/{z}/{x}/{y}.png\n", nullptr},
+        {"https://tile.example.org/{z}/{x}/{y}.png\\", nullptr},
+        {"https://tile.example.org/{z}/{x}/{y}.png\"</script>", nullptr},
+        {"https://tile.example.org/{z}/{x}/{y}.png<", nullptr},
+    };
+    for (const TileCase& row : cases) {
+        SCOPED_TRACE(row.in);
+        const std::optional<std::string> out = mapview::NormalizeTileServer(row.in);
+        if (row.out) {
+            ASSERT_TRUE(out.has_value());
+            EXPECT_EQ(*out, row.out);
+        } else {
+            EXPECT_FALSE(out.has_value()) << *out;
+        }
+        MapsSettingSource source;
+        source.tileServer = row.in;
+        EXPECT_EQ(ResolveMapsSettings(source, {}).tileServer, row.out ? row.out : mapview::kDefaultTileServer);
+    }
+    // A bad value does not fall through to the file's.
+    MapsSettingSource environment, file;
+    environment.tileServer = "gopher://x/{z}/{x}/{y}";
+    file.tileServer = "http://file.example/{z}/{x}/{y}.png";
+    EXPECT_EQ(ResolveMapsSettings(environment, file).tileServer, mapview::kDefaultTileServer);
+    EXPECT_EQ(ResolveMapsSettings({}, file).tileServer, "http://file.example/{z}/{x}/{y}.png");
+}
+
 TEST(MapsSettings, TheScriptAddressCarriesTheEncodedKey)
 {
     mapview::MapsSettings settings;
@@ -171,6 +268,8 @@ protected:
     std::string path_;
     ScopedEnv noServer_{"ORVANA_MAPS_SERVER", nullptr};
     ScopedEnv noKey_{"ORVANA_MAPS_KEY", nullptr};
+    ScopedEnv noProvider_{"ORVANA_MAPS_PROVIDER", nullptr};
+    ScopedEnv noTiles_{"ORVANA_MAPS_TILE_SERVER", nullptr};
 };
 
 TEST_F(SettingsFileTest, ReadsTheMapsGroupOfTheFile)
@@ -191,11 +290,27 @@ TEST_F(SettingsFileTest, TheEnvironmentOverridesTheFile)
     EXPECT_EQ(settings.key, "env-key");
 }
 
+TEST_F(SettingsFileTest, ReadsTheProviderAndTheTileServer)
+{
+    Write("[Maps]\nKey=k\nProvider=osm\nTileServer=http://127.0.0.1:8123/t/{z}/{x}/{y}.png\n");
+    mapview::MapsSettings settings = mapview::LoadMapsSettings(path_);
+    EXPECT_EQ(settings.provider, mapview::MapProvider::OpenStreetMap);
+    EXPECT_EQ(settings.tileServer, "http://127.0.0.1:8123/t/{z}/{x}/{y}.png");
+
+    ScopedEnv provider("ORVANA_MAPS_PROVIDER", "google");
+    ScopedEnv tiles("ORVANA_MAPS_TILE_SERVER", "https://env.example/{z}/{x}/{y}.png");
+    settings = mapview::LoadMapsSettings(path_);
+    EXPECT_EQ(settings.provider, mapview::MapProvider::Google);
+    EXPECT_EQ(settings.tileServer, "https://env.example/{z}/{x}/{y}.png");
+}
+
 TEST_F(SettingsFileTest, AMissingOrBrokenFileGivesTheDefaults)
 {
     mapview::MapsSettings settings = mapview::LoadMapsSettings(path_);
     EXPECT_EQ(settings.server, kDefaultMapsServer);
     EXPECT_EQ(settings.key, "");
+    EXPECT_EQ(settings.provider, mapview::MapProvider::OpenStreetMap);
+    EXPECT_EQ(settings.tileServer, mapview::kDefaultTileServer);
 
     Write(std::string("\x00\xFF[[[Maps\n=\n", 11));
     settings = mapview::LoadMapsSettings(path_);

@@ -1,6 +1,7 @@
 #include "support/fake_maps/fake_maps_page.h"
 
 #include <cstdlib>
+#include <map>
 
 #include <wx/webview.h>
 
@@ -64,6 +65,42 @@ std::optional<std::string> EvaluateInPage(wxWebView* view, const FakeMapsServer&
     if (!value && error)
         *error = failure;
     return value;
+}
+
+std::optional<std::string> EvaluateScript(wxWebView* view, const std::string& expression,
+                                          std::chrono::milliseconds timeout, std::string* error)
+{
+    struct Answer {
+        bool done = false;
+        bool failed = false;
+        std::string text;
+    };
+    static long counter = 0;
+    // Each call's answer is told apart by its client data; a late answer of
+    // an earlier call finds nothing to fill in.
+    static std::map<long, Answer> answers;
+    const long id = ++counter;
+    answers[id];
+    const auto onResult = [](wxWebViewEvent& event) {
+        const long of = reinterpret_cast<long>(event.GetClientData());
+        const auto it = answers.find(of);
+        if (it == answers.end())
+            return;
+        it->second.done = true;
+        it->second.failed = event.IsError();
+        it->second.text = event.GetString().utf8_string();
+    };
+    view->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, onResult);
+    view->RunScriptAsync(wxString::FromUTF8("String(" + expression + ")"), reinterpret_cast<void*>(id));
+    PumpUntil([&] { return answers[id].done; }, timeout);
+    view->Unbind(wxEVT_WEBVIEW_SCRIPT_RESULT, onResult);
+    const Answer answer = answers[id];
+    answers.erase(id);
+    if (answer.done && !answer.failed)
+        return answer.text;
+    if (error)
+        *error = answer.done ? answer.text : "no answer in time";
+    return std::nullopt;
 }
 
 }  // namespace testsupport

@@ -30,4 +30,10 @@ std::optional<std::string> EvaluateInPage(wxWebView* view, const FakeMapsServer&
                                           const std::string& expression, std::chrono::milliseconds timeout,
                                           std::string* error = nullptr);
 
+// Evaluates a script expression in whatever page the view shows (one that
+// did not load the fake too) through the toolkit's own script call; its
+// value as text (String(value)), or none on an error or time-out.
+std::optional<std::string> EvaluateScript(wxWebView* view, const std::string& expression,
+                                          std::chrono::milliseconds timeout, std::string* error = nullptr);
+
 }  // namespace testsupport

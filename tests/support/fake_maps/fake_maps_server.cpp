@@ -13,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/png_encode.h"
+
 namespace testsupport {
 
 namespace {
@@ -53,6 +55,48 @@ std::string Lower(std::string text)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return text;
+}
+
+bool IsNumber(const std::string& text)
+{
+    return !text.empty() && text.size() < 9 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "Z/X/Y" from "/tiles/Z/X/Y.png"; empty for any other path.
+std::string TileOf(const std::string& path)
+{
+    const std::string prefix = "/tiles/", suffix = ".png";
+    if (path.size() <= prefix.size() + suffix.size() || path.compare(0, prefix.size(), prefix) != 0 ||
+        path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return {};
+    const std::string tile = path.substr(prefix.size(), path.size() - prefix.size() - suffix.size());
+    const std::size_t first = tile.find('/'), second = tile.find('/', first + 1);
+    if (first == std::string::npos || second == std::string::npos ||
+        !IsNumber(tile.substr(0, first)) || !IsNumber(tile.substr(first + 1, second - first - 1)) ||
+        !IsNumber(tile.substr(second + 1)))
+        return {};
+    return tile;
+}
+
+std::string TilePng(long x, long y)
+{
+    constexpr int kSize = 256;
+    const bool light = (x + y) % 2 == 0;
+    std::string rgb;
+    rgb.reserve(kSize * kSize * 3);
+    for (int row = 0; row < kSize; ++row) {
+        for (int column = 0; column < kSize; ++column) {
+            const bool edge = row < 2 || column < 2;
+            const unsigned char r = edge ? 90 : light ? 236 : 214;
+            const unsigned char g = edge ? 90 : light ? 230 : 222;
+            const unsigned char b = edge ? 90 : light ? 210 : 200;
+            rgb += static_cast<char>(r);
+            rgb += static_cast<char>(g);
+            rgb += static_cast<char>(b);
+        }
+    }
+    return EncodePngRgb(kSize, kSize, rgb);
 }
 
 void CloseFd(int* fd)
@@ -140,6 +184,22 @@ void FakeMapsServer::Stop()
 std::string FakeMapsServer::Origin() const
 {
     return "http://127.0.0.1:" + std::to_string(port_);
+}
+
+std::string FakeMapsServer::TileTemplate() const
+{
+    return Origin() + "/tiles/{z}/{x}/{y}.png";
+}
+
+std::vector<std::string> FakeMapsServer::TileRequests() const
+{
+    std::vector<std::string> tiles;
+    for (const FakeMapsRequest& request : Requests()) {
+        const std::string tile = TileOf(request.target);
+        if (request.method == "GET" && !tile.empty())
+            tiles.push_back(tile);
+    }
+    return tiles;
 }
 
 std::vector<FakeMapsRequest> FakeMapsServer::Requests() const
@@ -241,11 +301,19 @@ bool FakeMapsServer::HandleRequest(Connection& connection)
     head >> method >> target;
     std::getline(head, line);
     std::size_t contentLength = 0;
+    std::string userAgent;
     while (std::getline(head, line)) {
         const std::size_t colon = line.find(':');
-        if (colon != std::string::npos && Lower(line.substr(0, colon)) == "content-length")
+        if (colon == std::string::npos)
+            continue;
+        const std::string name = Lower(line.substr(0, colon));
+        if (name == "content-length")
             contentLength = std::strtoul(line.c_str() + colon + 1, nullptr, 10);
+        else if (name == "user-agent")
+            userAgent = line.substr(line.find_first_not_of(' ', colon + 1));
     }
+    if (!userAgent.empty() && userAgent.back() == '\r')
+        userAgent.pop_back();
     if (data.size() < headerEnd + 4 + contentLength)
         return false;
     const std::string body = data.substr(headerEnd + 4, contentLength);
@@ -253,14 +321,19 @@ bool FakeMapsServer::HandleRequest(Connection& connection)
     std::function<void(const FakeMapsReport&)> handler;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        requests_.push_back({method, target});
+        requests_.push_back({method, target, userAgent});
         handler = handler_;
     }
     const std::size_t question = target.find('?');
     const std::string path = target.substr(0, question);
     const std::string query = question == std::string::npos ? std::string() : target.substr(question + 1);
 
-    if (method == "GET" && path == "/maps/api/js") {
+    if (method == "GET" && !TileOf(path).empty()) {
+        const std::string tile = TileOf(path);
+        const std::size_t first = tile.find('/'), second = tile.find('/', first + 1);
+        Respond(connection.fd, "200 OK", "image/png",
+                TilePng(std::strtol(tile.c_str() + first + 1, nullptr, 10), std::strtol(tile.c_str() + second + 1, nullptr, 10)));
+    } else if (method == "GET" && path == "/maps/api/js") {
         Respond(connection.fd, "200 OK", "application/javascript; charset=utf-8", script_);
     } else if (method == "POST" && path == "/report") {
         FakeMapsReport report;

@@ -1,8 +1,11 @@
 #pragma once
 // A small HTTP server on the loopback address that serves the fake maps
 // script (fake_maps.js) where the map page looks for the maps API, and
-// collects the reports the fake sends back about what the page did. It runs
-// on a thread of its own; point the maps server setting at Origin().
+// collects the reports the fake sends back about what the page did. It also
+// stands in for a map tile server: GET /tiles/Z/X/Y.png gives a generated
+// 256 x 256 PNG tile (a checkerboard of two colours with a dark edge). It
+// runs on a thread of its own; point the maps server setting at Origin(),
+// the tile server setting at TileTemplate().
 
 #include <atomic>
 #include <functional>
@@ -16,6 +19,7 @@ namespace testsupport {
 struct FakeMapsRequest {
     std::string method;
     std::string target;  // path and query as requested
+    std::string userAgent;
 };
 
 // One report of the fake (see fake_maps.js for the kinds).
@@ -43,6 +47,10 @@ public:
     int Port() const { return port_; }
     // "http://127.0.0.1:PORT", the value for the maps server setting.
     std::string Origin() const;
+    // Origin() + "/tiles/{z}/{x}/{y}.png".
+    std::string TileTemplate() const;
+    // The tiles requested so far, as "z/x/y", in order.
+    std::vector<std::string> TileRequests() const;
 
     std::vector<FakeMapsRequest> Requests() const;
     std::vector<FakeMapsReport> Reports() const;

@@ -28,6 +28,7 @@
 #include "app/player_events.h"
 #include "app/player_window_fixture.h"
 #include "map/map_frame.h"
+#include "orvana_version.h"
 #include "skin/controls/skin_buttons.h"
 #include "support/fake_maps/fake_maps_page.h"
 #include "support/fake_maps/fake_maps_server.h"
@@ -189,11 +190,17 @@ protected:
         server_ = nullptr;
     }
 
+    // The map page the window is to show: "google" (with the fake maps
+    // script) or "osm" (Leaflet, tiles from the fake's tile server).
+    virtual std::string Provider() const { return "google"; }
+
     void SetUp() override
     {
         ASSERT_TRUE(started_) << "the fake maps server did not start";
         // Read by the map window when it builds its page.
         ::setenv("ORVANA_MAPS_SERVER", server_->Origin().c_str(), 1);
+        ::setenv("ORVANA_MAPS_PROVIDER", Provider().c_str(), 1);
+        ::setenv("ORVANA_MAPS_TILE_SERVER", server_->TileTemplate().c_str(), 1);
         const std::size_t loadedBefore = server_->ReportsOf("loaded").size();
         PlayerWindowTest::SetUp();
         if (HasFatalFailure())
@@ -201,8 +208,17 @@ protected:
         map_ = dynamic_cast<wxMapFrame*>(hub_.mapWindow);
         ASSERT_NE(map_, nullptr);
         ASSERT_EQ(hub_.mapWebView, map_->GetWebView());
+        if (Provider() == "osm") {
+            ASSERT_TRUE(PumpUntil([&] { return map_->IsPageReady(); }, kLoadTimeout));
+            // The page reports through a stand-in of the fake's reports.
+            std::string error;
+            ASSERT_EQ(testsupport::EvaluateScript(map_->GetWebView(), testsupport::LeafletPageReporter(*server_),
+                                                  kAnswerTimeout, &error),
+                      std::optional<std::string>("ready"))
+                << error;
+        }
         page_ = testsupport::WaitForLoadedPage(*server_, loadedBefore, kLoadTimeout);
-        ASSERT_FALSE(page_.empty()) << "the map page never loaded the fake maps script";
+        ASSERT_FALSE(page_.empty()) << "the map page never loaded";
         ASSERT_TRUE(PumpUntil([&] { return map_->IsPageReady(); }, kAnswerTimeout));
         // The start-up calls are through before the page is wrapped.
         Pump(300ms);
@@ -263,6 +279,11 @@ protected:
     // go through its first `reached` positions in order; prints the delay
     // from the player handling each position to the page's move_pos running.
     void PlayAndFollow(const std::string& recording, std::size_t reached);
+    // Sizes the window to a table of sizes and checks each report to the page.
+    void ResizeAndReport();
+    // Plays a recording under a locale with a decimal comma (skips when none
+    // is installed) and checks the numbers the page gets.
+    void FollowUnderADecimalComma();
 
     static FakeMapsServer* server_;
     static bool started_;
@@ -279,7 +300,7 @@ struct SizeCase {
     const char* height;
 };
 
-TEST_F(MapWindowTest, AResizeReportsTheViewSizeThenThePositionAndSizesTheWebView)
+void MapWindowTest::ResizeAndReport()
 {
     const SizeCase cases[] = {
         {700, 500, "655", "405"},
@@ -428,6 +449,11 @@ void MapWindowTest::PlayAndFollow(const std::string& recording, std::size_t reac
     print("position handled -> fake server has the page's report", toServer);
 }
 
+TEST_F(MapWindowTest, AResizeReportsTheViewSizeThenThePositionAndSizesTheWebView)
+{
+    ResizeAndReport();
+}
+
 // An MP4 record is shown when playback enters the second that it starts,
 // so the last of the ten, which starts none, never is.
 TEST_F(MapWindowTest, APlayedMp4MovesTheCarThroughItsPositions)
@@ -465,7 +491,7 @@ std::string DecimalCommaLocale()
     return {};
 }
 
-TEST_F(MapWindowTest, ADecimalCommaLocaleChangesNoNumberThePageGets)
+void MapWindowTest::FollowUnderADecimalComma()
 {
     const std::string before = std::setlocale(LC_NUMERIC, nullptr);
     const std::string locale = DecimalCommaLocale();
@@ -485,6 +511,11 @@ TEST_F(MapWindowTest, ADecimalCommaLocaleChangesNoNumberThePageGets)
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls[0].Text(), "resizeWindow(455, 245)");
     EXPECT_EQ(calls[1].Text(), "move_pos(10.775715, 106.694055)");
+}
+
+TEST_F(MapWindowTest, ADecimalCommaLocaleChangesNoNumberThePageGets)
+{
+    FollowUnderADecimalComma();
 }
 
 TEST_F(MapWindowTest, AfterPlayingAResizeSendsTheCurrentPosition)
@@ -627,6 +658,55 @@ TEST_F(MapWindowTest, StartUpPlacesItUnderTheListBelowTheOtherWindows)
     ASSERT_GE(mapIndex, 0);
     EXPECT_LT(mapIndex, listIndex) << "the map is above the list";
     EXPECT_LT(listIndex, playerIndex) << "the list is above the player";
+}
+
+// The same window with the OpenStreetMap page.
+class OsmMapWindowTest : public MapWindowTest {
+protected:
+    std::string Provider() const override { return "osm"; }
+};
+
+TEST_F(OsmMapWindowTest, ShowsTheOpenStreetMapPageAndAsksForTilesAsTheViewer)
+{
+    EXPECT_EQ(Eval("typeof L === 'object' && typeof google"), "undefined");
+    EXPECT_EQ(Eval("map.getZoom()"), "13");
+    // Start-up's move_pos has put the car on the default position.
+    EXPECT_EQ(Eval("JSON.stringify(fakeMaps.state().marker.position)"), "[10.775,106.6933]");
+    // Elsewhere, other tiles.
+    map_->CallPage("move_pos", {"10.900000", "106.900000"});
+    ASSERT_TRUE(PumpUntil([&] { return !server_->TileRequests().empty(); }, kLoadTimeout));
+    bool named = false;
+    for (const testsupport::FakeMapsRequest& request : server_->Requests())
+        if (request.target.rfind("/tiles/", 0) == 0)
+            named = request.userAgent.find(std::string("Orvana/") + ORVANA_VERSION) != std::string::npos;
+    EXPECT_TRUE(named) << "the tile requests do not name the viewer";
+    // Nothing was asked of the Google maps server.
+    for (const testsupport::FakeMapsRequest& request : server_->Requests())
+        EXPECT_NE(request.target.rfind("/maps/api/js", 0), 0u) << request.target;
+}
+
+TEST_F(OsmMapWindowTest, AResizeReportsTheViewSizeThenThePosition)
+{
+    ResizeAndReport();
+    // Leaflet was told: the map fills its new size.
+    EXPECT_EQ(Eval("map.getSize().x === document.getElementById('map_canvas').clientWidth && "
+                   "map.getSize().y === document.getElementById('map_canvas').clientHeight"),
+              "true");
+}
+
+TEST_F(OsmMapWindowTest, APlayedMp4MovesTheCarThroughItsPositions)
+{
+    PlayAndFollow("drive_moov_last.mp4", 9);
+}
+
+TEST_F(OsmMapWindowTest, APlayedTransportStreamMovesTheCarThroughItsPositions)
+{
+    PlayAndFollow("drive.ts", 10);
+}
+
+TEST_F(OsmMapWindowTest, ADecimalCommaLocaleChangesNoNumberThePageGets)
+{
+    FollowUnderADecimalComma();
 }
 
 }  // namespace

@@ -61,11 +61,13 @@ bool PathExists(const std::string& path)
 void PlayerWindowTest::SetUp()
 {
     TemporaryHome();
-    // The map window's web view under the test display, and a maps server
-    // that answers at once (refused) rather than one out of reach.
+    // The map window's web view under the test display, and maps and tile
+    // servers that answer at once (refused) rather than ones out of reach.
     testsupport::PrepareWebViewEnvironment();
     if (!std::getenv("ORVANA_MAPS_SERVER"))
         ::setenv("ORVANA_MAPS_SERVER", "http://127.0.0.1:9", 1);
+    if (!std::getenv("ORVANA_MAPS_TILE_SERVER"))
+        ::setenv("ORVANA_MAPS_TILE_SERVER", "http://127.0.0.1:9/{z}/{x}/{y}.png", 1);
     wxSkinRegistry::Destroy();
     wxSkinTool::SetImagePrefix(ORVANA_BIN_DIR);
     hub_.programFolder = ORVANA_BIN_DIR;

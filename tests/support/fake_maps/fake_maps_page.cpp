@@ -67,6 +67,44 @@ std::optional<std::string> EvaluateInPage(wxWebView* view, const FakeMapsServer&
     return value;
 }
 
+std::string LeafletPageReporter(const FakeMapsServer& server)
+{
+    return R"((function (origin) {
+    if (window.fakeMaps)
+        return 'ready';
+    var pageId = 'leaflet-' + Math.random().toString(36).slice(2) + '-' + Date.now().toString(36);
+    var seq = 0;
+    var errors = [];
+    function report(kind, tag, body) {
+        var url = origin + '/report?page=' + encodeURIComponent(pageId) + '&seq=' + (++seq) +
+            '&kind=' + encodeURIComponent(kind) + '&tag=' + encodeURIComponent(tag || '');
+        fetch(url, {method: 'POST', body: String(body === undefined ? '' : body), mode: 'no-cors', keepalive: true});
+    }
+    window.addEventListener('error', function (e) { errors.push(String(e.message)); });
+    window.fakeMaps = {
+        report: report,
+        reportValue: function (tag, compute) {
+            try {
+                report('value', tag, String(compute()));
+            } catch (e) {
+                report('value-error', tag, String(e));
+            }
+        },
+        state: function () {
+            var at = marker.getLatLng();
+            return {
+                marker: {position: [at.lat, at.lng]},
+                polyline: {path: poly.getLatLngs().map(function (p) { return [p.lat, p.lng]; })},
+                errors: errors
+            };
+        }
+    };
+    report('loaded', location.href, '{}');
+    return 'ready';
+})()" + mapview::ScriptStringLiteral(server.Origin()) +
+           ")";
+}
+
 std::optional<std::string> EvaluateScript(wxWebView* view, const std::string& expression,
                                           std::chrono::milliseconds timeout, std::string* error)
 {

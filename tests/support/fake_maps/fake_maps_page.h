@@ -30,6 +30,13 @@ std::optional<std::string> EvaluateInPage(wxWebView* view, const FakeMapsServer&
                                           const std::string& expression, std::chrono::milliseconds timeout,
                                           std::string* error = nullptr);
 
+// A script for a loaded map page that did not load the fake (the
+// OpenStreetMap page): it gives the page a `fakeMaps` with report,
+// reportValue and state (marker.position, polyline.path, errors) as the fake
+// has, reporting to `server`, and reports "loaded" for the page. Its value
+// is "ready".
+std::string LeafletPageReporter(const FakeMapsServer& server);
+
 // Evaluates a script expression in whatever page the view shows (one that
 // did not load the fake too) through the toolkit's own script call; its
 // value as text (String(value)), or none on an error or time-out.

@@ -102,9 +102,7 @@ void OsmScriptBuilder::Build()
     page_.clear();
     page_ += kHead;
     page_ += kScript;
-    page_ += "icon_path = '";
-    page_ += mapview::EscapeForScriptString(basePath_);
-    page_ += "/skin/car.png';\n";
+    page_ += IconPathStatement();
     page_ += "tile_server = '";
     page_ += mapview::EscapeForScriptString(tiles);
     page_ += "';\n";

@@ -103,6 +103,11 @@ void ScriptBuilder::SetBasePath(const std::string& folder)
             c = '/';
 }
 
+std::string ScriptBuilder::IconPathStatement() const
+{
+    return "icon_path = '" + mapview::EscapeForScriptString(basePath_) + "/skin/car.png';\n";
+}
+
 void ScriptBuilder::Build()
 {
     page_.clear();
@@ -122,8 +127,6 @@ void ScriptBuilder::Build()
     page_ += "\t\t\tmapTypeId: google.maps.MapTypeId.ROADMAP\n";
     page_ += "\t\t\t}\n";
     page_ += "\t\t\tmap = new google.maps.Map(document.getElementById(\"map_canvas\"), mapOptions);\n";
-    page_ += "icon_path = '";
-    page_ += mapview::EscapeForScriptString(basePath_);
-    page_ += "/skin/car.png';\n";
+    page_ += IconPathStatement();
     page_ += kTail;
 }

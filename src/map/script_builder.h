@@ -29,6 +29,10 @@ public:
     const std::string& GetBasePath() const { return basePath_; }
 
 protected:
+    // The line that sets the car icon's path, the program folder's text
+    // kept inside its string.
+    std::string IconPathStatement() const;
+
     int zoom_ = 13;
     double latitude_ = 0.0;
     double longitude_ = 0.0;

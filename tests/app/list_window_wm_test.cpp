@@ -60,6 +60,15 @@ protected:
         list_ = dynamic_cast<wxListFrame*>(hub_.listWindow);
         ASSERT_NE(list_, nullptr);
         ASSERT_TRUE(PumpUntil([&] { return list_->IsShownOnScreen(); }, 5s));
+        // The window manager places the map window in its own time (later
+        // on a busy machine): until it is under the list, it may still lie
+        // over the list's title strip.
+        wxWindow* map = hub_.mapWindow->GetFrame();
+        const auto mapPlaced = [&] {
+            const wxPoint player = ShownAt(player_);
+            return ShownAt(map) == wxPoint(player.x - map->GetSize().x + 8, player.y + list_->GetSize().y - 30);
+        };
+        ASSERT_TRUE(PumpUntil(mapPlaced, 5s)) << "map at " << Text(ShownAt(map));
         Pump(300ms);
     }
 
@@ -75,7 +84,16 @@ protected:
                 return ::testing::AssertionSuccess();
             }
         }
-        return ::testing::AssertionFailure() << "no free point on the title strip";
+        const wxPoint middle = Mouse::At(frame, bar.x + bar.width / 2, bar.y + bar.height / 2);
+        wxWindow* found = wxFindWindowAtPoint(middle);
+        return ::testing::AssertionFailure()
+               << "no free point on the title strip; at " << middle.x << "," << middle.y << ": "
+               << (found ? found->GetName().utf8_string() + " of " + wxGetTopLevelParent(found)->GetName().utf8_string()
+                         : std::string("nothing"))
+               << (found ? " at " + Text(wxGetTopLevelParent(found)->GetScreenPosition()) + " sized " +
+                               std::to_string(wxGetTopLevelParent(found)->GetSize().x) + "x" +
+                               std::to_string(wxGetTopLevelParent(found)->GetSize().y)
+                         : std::string());
     }
 
     void DragBy(wxSkinFrame* frame, const wxPoint& step)

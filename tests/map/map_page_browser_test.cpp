@@ -12,6 +12,7 @@
 #include <wx/webview.h>
 
 #include "map/page_call.h"
+#include "map_page_path_cases.h"
 #include "map/script_builder.h"
 #include "map/script_text.h"
 #include "support/fake_maps/fake_maps_page.h"
@@ -19,6 +20,8 @@
 #include "support/gui_test.h"
 
 using namespace std::chrono_literals;
+using maptest::Move;
+using maptest::PathCase;
 using testsupport::FakeMapsServer;
 
 namespace {
@@ -26,11 +29,6 @@ namespace {
 const std::string kBinDir = ORVANA_BIN_DIR;
 constexpr auto kLoadTimeout = 30s;
 constexpr auto kAnswerTimeout = 10s;
-
-struct Move {
-    const char* lat;
-    const char* lng;
-};
 
 class MapPageBrowserTest : public ::testing::Test {
 protected:
@@ -137,8 +135,7 @@ TEST_F(MapPageBrowserTest, LoadBuildsTheMapMarkerLineAndInfoWindow)
 TEST_F(MapPageBrowserTest, MovePosWithAZeroArgumentChangesNothing)
 {
     ASSERT_TRUE(Load(Builder()));
-    for (const Move& move : {Move{"0.000000", "106.693333"}, Move{"10.775000", "0.000000"}, Move{"0", "0"},
-                             Move{"-0.0", "10.5"}, Move{"10.5", "0e0"}})
+    for (const Move& move : maptest::ZeroMoves())
         MovePos(move);
     EXPECT_EQ(State("map.pans"), "0");
     EXPECT_EQ(State("map.center"), "[10.775,106.693333]");
@@ -147,40 +144,10 @@ TEST_F(MapPageBrowserTest, MovePosWithAZeroArgumentChangesNothing)
     EXPECT_EQ(State("errors"), "[]");
 }
 
-struct PathCase {
-    const char* label;
-    std::vector<Move> moves;
-    const char* path;
-};
 
 TEST_F(MapPageBrowserTest, TheLineKeepsRecentPointsAndClearsOnAJump)
 {
-    const PathCase cases[] = {
-        {"one call, rounded to four decimals", {{"10.123456", "106.654321"}}, "[[10.1235,106.6543]]"},
-        {"three close calls leave two points",
-         {{"10.800000", "106.700000"}, {"10.800200", "106.700200"}, {"10.800400", "106.700400"}},
-         "[[10.8,106.7],[10.8004,106.7004]]"},
-        {"a jump from the point before the last clears the line",
-         {{"10.800000", "106.700000"}, {"10.800200", "106.700200"}, {"10.800400", "106.700400"},
-          {"10.820000", "106.700000"}},
-         "[[10.82,106.7]]"},
-        {"steps between the limits add points",
-         {{"10.800000", "106.700000"}, {"10.803000", "106.700000"}, {"10.806000", "106.700000"}},
-         "[[10.8,106.7],[10.803,106.7],[10.806,106.7]]"},
-        {"only the point before the last is compared",
-         {{"10.800000", "106.700000"}, {"10.850000", "106.700000"}, {"10.800300", "106.700000"}},
-         "[[10.8,106.7],[10.8003,106.7]]"},
-        {"the distance sums both axes: each under 0.001, together over",
-         {{"10.800000", "106.700000"}, {"10.800100", "106.700100"}, {"10.800600", "106.700600"}},
-         "[[10.8,106.7],[10.8001,106.7001],[10.8006,106.7006]]"},
-        {"the distance sums both axes: each under 0.01, together over",
-         {{"10.800000", "106.700000"}, {"10.800100", "106.700100"}, {"10.806000", "106.706000"}},
-         "[[10.806,106.706]]"},
-        {"a diagonal step between the limits adds a point",
-         {{"10.800000", "106.700000"}, {"10.800100", "106.700100"}, {"10.804000", "106.704000"}},
-         "[[10.8,106.7],[10.8001,106.7001],[10.804,106.704]]"},
-    };
-    for (const PathCase& row : cases) {
+    for (const PathCase& row : maptest::PathCases()) {
         SCOPED_TRACE(row.label);
         ASSERT_TRUE(Load(Builder()));
         for (const Move& move : row.moves)

@@ -37,6 +37,44 @@ std::string WaitForLoadedPage(const FakeMapsServer& server, std::size_t loadedBe
     return page;
 }
 
+namespace {
+
+struct ScriptResult {
+    bool done = false;
+    bool failed = false;
+    std::string text;
+};
+
+// Runs a script through the toolkit's asynchronous call and waits for its
+// result event too: the toolkit's answer refers to the view, so a view
+// destroyed before it arrives would take the test down with it.
+ScriptResult RunScriptAndWait(wxWebView* view, const std::string& script, std::chrono::milliseconds timeout)
+{
+    static long counter = 0;
+    // Each call's answer is told apart by its client data; a late answer of
+    // an earlier call finds nothing to fill in.
+    static std::map<long, ScriptResult> results;
+    const long id = ++counter;
+    results[id];
+    const auto onResult = [](wxWebViewEvent& event) {
+        const auto it = results.find(reinterpret_cast<long>(event.GetClientData()));
+        if (it == results.end())
+            return;
+        it->second.done = true;
+        it->second.failed = event.IsError();
+        it->second.text = event.GetString().utf8_string();
+    };
+    view->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, onResult);
+    view->RunScriptAsync(wxString::FromUTF8(script), reinterpret_cast<void*>(id));
+    PumpUntil([&] { return results[id].done; }, timeout);
+    view->Unbind(wxEVT_WEBVIEW_SCRIPT_RESULT, onResult);
+    const ScriptResult result = results[id];
+    results.erase(id);
+    return result;
+}
+
+}  // namespace
+
 std::optional<std::string> EvaluateInPage(wxWebView* view, const FakeMapsServer& server, const std::string& page,
                                           const std::string& expression, std::chrono::milliseconds timeout,
                                           std::string* error)
@@ -45,7 +83,7 @@ std::optional<std::string> EvaluateInPage(wxWebView* view, const FakeMapsServer&
     const std::string tag = "eval-" + std::to_string(++counter);
     const std::string script = "fakeMaps.reportValue(" + mapview::ScriptStringLiteral(tag) +
                                ", function () { return (" + expression + "); });";
-    view->RunScriptAsync(wxString::FromUTF8(script));
+    RunScriptAndWait(view, script, timeout);
     std::optional<std::string> value;
     std::string failure = "no answer in time";
     PumpUntil(
@@ -108,36 +146,11 @@ std::string LeafletPageReporter(const FakeMapsServer& server)
 std::optional<std::string> EvaluateScript(wxWebView* view, const std::string& expression,
                                           std::chrono::milliseconds timeout, std::string* error)
 {
-    struct Answer {
-        bool done = false;
-        bool failed = false;
-        std::string text;
-    };
-    static long counter = 0;
-    // Each call's answer is told apart by its client data; a late answer of
-    // an earlier call finds nothing to fill in.
-    static std::map<long, Answer> answers;
-    const long id = ++counter;
-    answers[id];
-    const auto onResult = [](wxWebViewEvent& event) {
-        const long of = reinterpret_cast<long>(event.GetClientData());
-        const auto it = answers.find(of);
-        if (it == answers.end())
-            return;
-        it->second.done = true;
-        it->second.failed = event.IsError();
-        it->second.text = event.GetString().utf8_string();
-    };
-    view->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, onResult);
-    view->RunScriptAsync(wxString::FromUTF8("String(" + expression + ")"), reinterpret_cast<void*>(id));
-    PumpUntil([&] { return answers[id].done; }, timeout);
-    view->Unbind(wxEVT_WEBVIEW_SCRIPT_RESULT, onResult);
-    const Answer answer = answers[id];
-    answers.erase(id);
-    if (answer.done && !answer.failed)
-        return answer.text;
+    const ScriptResult result = RunScriptAndWait(view, "String(" + expression + ")", timeout);
+    if (result.done && !result.failed)
+        return result.text;
     if (error)
-        *error = answer.done ? answer.text : "no answer in time";
+        *error = result.done ? result.text : "no answer in time";
     return std::nullopt;
 }
 

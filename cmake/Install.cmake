@@ -75,8 +75,10 @@ endforeach()
 install(FILES ${_pkg_out}/orvana.1.gz ${_pkg_out}/orvana-gps.1.gz DESTINATION share/man/man1)
 install(FILES ${_pkg_src}/copyright ${_pkg_out}/changelog.gz DESTINATION share/doc/orvana)
 
-# The Debian package: `cpack -G DEB` in the build folder (or the `package`
-# target). Its Depends field comes from the binaries' libraries
+# The Debian package: `cpack -G DEB` in the built build folder. Installing
+# builds nothing first: packaging a built tree must not compile the tests.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+# Its Depends field comes from the binaries' libraries
 # (dpkg-shlibdeps); libVLC's plug-ins are loaded at run time, which no
 # binary shows, so they are named here.
 set(CPACK_GENERATOR DEB)
@@ -85,8 +87,8 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_CONTACT "${ORVANA_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "viewer for car dash-camera recordings with their GPS track")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Orvana plays the recordings of a car dash camera (MP4 or MPEG-2 transport
+# The summary is the first line; this is the rest.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Orvana plays the recordings of a car dash camera (MP4 or MPEG-2 transport
 stream) with libVLC, reads the GPS telemetry the camera embeds in each file
 and shows on a street map where the car was while the video runs. It lists
 the recordings of a folder and saves still pictures.

@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxext-dev
   xvfb xauth xdotool xclip ffmpeg fonts-dejavu-core openbox vlc-bin librsvg2-bin locales
+  dpkg-dev file desktop-file-utils appstream lintian groff-base
 )
 
 missing=()

@@ -53,7 +53,10 @@ player::Shortcut ShortcutOfKeyEvent(const wxKeyEvent& event)
 void BindPlayerKeys(OrvanaHub& hub)
 {
     // Key events go to the focused window first, a web view's page too; the
-    // char hook reaches its top-level window before any of them.
+    // char hook reaches its top-level window before any of them. The list
+    // and map windows are the player's children, which the hook would climb
+    // to anyway; each is bound all the same, so that the keys do not hang
+    // on who owns whom.
     auto onKey = [&hub](wxKeyEvent& event) {
         if (!hub.playerWindow || !hub.playerWindow->HandleShortcut(ShortcutOfKeyEvent(event)))
             event.Skip();

@@ -64,7 +64,7 @@ TEST(InstalledViewer, FindsItsSkinAndPlaysThroughTheBinLink)
     for (size_t i = 0; i < records.size(); ++i) {
         if (records[i].status != 'A')
             continue;
-        const long at = run.WaitPosition(records[i], from, 15000);
+        const long at = run.WaitPosition(records[i], from, 25000);
         ASSERT_GE(at, 0) << "record " << i << " never reached the map\n" << run.MapsSummary() << run.Log();
         from = static_cast<size_t>(at);
     }

@@ -13,6 +13,7 @@ packages=(
   libx11-dev libxext-dev
   xvfb xauth xdotool xclip ffmpeg fonts-dejavu-core openbox vlc-bin librsvg2-bin locales
   libjs-leaflet
+  dpkg-dev file desktop-file-utils appstream lintian groff-base
 )
 
 missing=()

@@ -35,6 +35,13 @@ enum : int {
     ID_VOLUME = 402,
 };
 
+class wxKeyEvent;
+
+// The player's keyboard shortcuts, taken by the player, list and map windows
+// (Escape by the capture window too). After the windows are bound.
+void BindPlayerKeys(OrvanaHub& hub);
+player::Shortcut ShortcutOfKeyEvent(const wxKeyEvent& event);
+
 // libVLC's player states as the engine reports them.
 enum : int { STATE_PLAYING = 3, STATE_PAUSED = 4, STATE_STOPPED = 5, STATE_ENDED = 6 };
 
@@ -74,6 +81,10 @@ public:
     std::uint64_t& LastListOpenTick() override { return lastListOpenTick_; }
     wxTopLevelWindow* GetFrame() override { return this; }
     const wxFileScanner& GetScanner() const override { return scanner_; }
+
+    // Does what the shortcut's button or slider does; false for a key that
+    // means nothing now (the key then goes on to the focused control).
+    bool HandleShortcut(player::Shortcut shortcut);
 
     void PlayNextRecording();
     void PlayPreviousRecording();
@@ -128,6 +139,8 @@ private:
     void OnMapResized(wxCommandEvent& event);
     void OnTimeUpdate(wxCommandEvent& event);
     void BindVideoPanel();
+    // The seek keys: a step back or forward from the playing time.
+    void SeekBy(std::int64_t stepMs);
 
     bool laidOut_ = false;
     // Read by libVLC's event thread too.

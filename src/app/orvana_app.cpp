@@ -17,8 +17,11 @@ bool _OrvanaApp::Initialize(int& argc, wxChar** argv)
 {
     // Before the toolkit and libVLC start their threads.
     platform::LimitHeapArenas();
-    if (argc == 2)
-        commandLineRecording_ = std::string(wxString(argv[1]).fn_str());
+    if (argc == 2) {
+        const std::string argument(wxString(argv[1]).fn_str());
+        const char* const arguments[] = {"orvana", argument.c_str()};
+        commandLineRecording_ = ParseCommandLine(2, arguments).recording;
+    }
     return wxApp::Initialize(argc, argv);
 }
 
@@ -78,6 +81,7 @@ void StartWindowSet(OrvanaHub& hub, const std::string& recording)
     player->Init(&hub);
     list->Bind(&hub);
     map->Bind(&hub);
+    BindPlayerKeys(hub);
 
     // Attach: the list's right edge overlaps the player's left edge by 6
     // pixels; the move lets the list place itself.

@@ -1,6 +1,8 @@
 #include "app/player_rules.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "app/startup.h"
@@ -117,6 +119,56 @@ void Debounce::Record(std::uint64_t now)
 {
     acted_ = true;
     last_ = now;
+}
+
+Shortcut ShortcutFor(Key key, char32_t character, bool withCommand)
+{
+    if (withCommand)
+        return Shortcut::kNone;
+    switch (key) {
+    case Key::kSpace: return Shortcut::kPlayPause;
+    case Key::kLeft: return Shortcut::kSeekBack;
+    case Key::kRight: return Shortcut::kSeekForward;
+    case Key::kUp: return Shortcut::kVolumeUp;
+    case Key::kDown: return Shortcut::kVolumeDown;
+    case Key::kEscape: return Shortcut::kCloseCapture;
+    case Key::kNumpadAdd: return Shortcut::kFaster;
+    case Key::kNumpadSubtract: return Shortcut::kSlower;
+    case Key::kOther: break;
+    }
+    switch (character) {
+    case U's': case U'S': return Shortcut::kStop;
+    case U'n': case U'N': return Shortcut::kNext;
+    case U'p': case U'P': return Shortcut::kPrevious;
+    case U'c': case U'C': return Shortcut::kCapture;
+    case U'e': case U'E': return Shortcut::kExpand;
+    // '=' shares its key with '+' on many layouts: the unshifted key
+    // speeds up too.
+    case U'+': case U'=': return Shortcut::kFaster;
+    case U'-': return Shortcut::kSlower;
+    default: return Shortcut::kNone;
+    }
+}
+
+std::int64_t SteppedTime(std::int64_t time, std::int64_t length, std::int64_t stepMs)
+{
+    if (length <= 0)
+        return -1;
+    return std::clamp<std::int64_t>(std::max<std::int64_t>(time, 0) + stepMs, 0, length);
+}
+
+float SteppedPosition(float position, std::int64_t durationMs, std::int64_t stepMs)
+{
+    if (durationMs <= 0 || !std::isfinite(position))
+        return -1.0f;
+    const double at = std::clamp(static_cast<double>(position), 0.0, 1.0) +
+                      static_cast<double>(stepMs) / static_cast<double>(durationMs);
+    return static_cast<float>(std::clamp(at, 0.0, 1.0));
+}
+
+int SteppedVolume(int volume, int step)
+{
+    return std::clamp(volume + step, 0, 100);
 }
 
 }  // namespace player

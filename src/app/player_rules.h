@@ -57,6 +57,41 @@ std::string CaptureFileName(const std::string& folder, const std::string& label,
 std::string FreeCaptureName(const std::string& folder, const std::string& label,
                             const std::function<bool(const std::string&)>& taken);
 
+// The player's keyboard shortcuts, apart from the toolkit's key codes.
+enum class Key { kOther, kSpace, kLeft, kRight, kUp, kDown, kEscape, kNumpadAdd, kNumpadSubtract };
+enum class Shortcut {
+    kNone,
+    kPlayPause,
+    kStop,
+    kNext,
+    kPrevious,
+    kSeekBack,
+    kSeekForward,
+    kVolumeUp,
+    kVolumeDown,
+    kFaster,
+    kSlower,
+    kCapture,
+    kExpand,
+    kCloseCapture,
+};
+// `character` is what the key types (0 for none); `withCommand` is true
+// when Control, Alt or Meta is held: those combinations stay the focused
+// control's (a text field's Control+A, the window manager's Alt keys).
+Shortcut ShortcutFor(Key key, char32_t character, bool withCommand);
+
+// Seek and volume steps of the keys.
+constexpr std::int64_t kSeekStepMs = 5000;
+constexpr int kVolumeStep = 5;
+// An MP4 recording's time after a step, within 0..length; -1 while the
+// length is unknown.
+std::int64_t SteppedTime(std::int64_t time, std::int64_t length, std::int64_t stepMs);
+// A transport stream's position (0..1) after a step through a stream of
+// `durationMs`; -1 while the duration is unknown.
+float SteppedPosition(float position, std::int64_t durationMs, std::int64_t stepMs);
+// The volume after a step, within 0..100.
+int SteppedVolume(int volume, int step);
+
 // A button's action at most once per interval: a press of the same button
 // within the interval after the last action ended is a repeat and is
 // ignored.

@@ -8,6 +8,23 @@ struct RecordingArgument {
     std::string name;    // the bare file name, or the whole argument
 };
 
+// What the viewer's command line asks for. One argument that starts with
+// "--" is an option; any other single argument is the recording to play,
+// and no argument or more than one starts the viewer with nothing playing.
+struct CommandLine {
+    enum Action { kRun, kHelp, kVersion, kUnknownOption };
+    Action action = kRun;
+    std::string recording;  // kRun: empty when there is none
+    std::string option;     // kUnknownOption: the argument as given
+};
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// The texts of --help and --version, and the two lines an unknown option
+// gets on the error stream.
+std::string ViewerUsage();
+std::string ViewerVersion();
+std::string UnknownOptionMessage(const std::string& option);
+
 // Splits the command-line recording at its last path separator.
 RecordingArgument SplitRecordingArgument(const std::string& argument);
 

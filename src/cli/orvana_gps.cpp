@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "orvana_version.h"
 #include "playback/recording_telemetry.h"
 #include "telemetry/record_time.h"
 
@@ -84,10 +85,34 @@ void PrintGpx(const RecordingTelemetry& t, const std::string& name)
     std::printf("    </trkseg>\n  </trk>\n</gpx>\n");
 }
 
+const char kUsage[] = "Usage: orvana-gps FILE [--gpx]\n";
+
+const char kHelp[] =
+    "Prints the GPS records that the Orvana viewer reads from a dash-camera\n"
+    "recording (MP4 or MPEG transport stream).\n"
+    "\n"
+    "Without --gpx: a first line '# kind=<mp4|ts|other> accepted=<yes|no>\n"
+    "records=<n> duration_ms=<n>', then CSV with one row per record.\n"
+    "\n"
+    "Options:\n"
+    "  --gpx      a GPX 1.1 track of the records with a valid fix instead\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 on success, 1 when the file cannot be read or is refused,\n"
+    "2 on a usage error.\n";
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: orvana-gps FILE [--gpx]\n");
+    std::fputs(kUsage, stderr);
+    std::fputs("Try 'orvana-gps --help' for more information.\n", stderr);
     return 2;
+}
+
+int UnknownOption(const char* option)
+{
+    std::fprintf(stderr, "orvana-gps: unrecognized option '%s'\n", option);
+    return Usage();
 }
 
 }  // namespace
@@ -97,14 +122,21 @@ int main(int argc, char** argv)
     const char* path = nullptr;
     bool gpx = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--gpx") == 0)
+        if (std::strcmp(argv[i], "--gpx") == 0) {
             gpx = true;
-        else if (argv[i][0] == '-' && argv[i][1] != '\0')
-            return Usage();
-        else if (!path)
+        } else if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("%s\n%s", kUsage, kHelp);
+            return 0;
+        } else if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("orvana-gps %s\n", ORVANA_VERSION);
+            return 0;
+        } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
+            return UnknownOption(argv[i]);
+        } else if (!path) {
             path = argv[i];
-        else
+        } else {
             return Usage();
+        }
     }
     if (!path)
         return Usage();

@@ -1,4 +1,6 @@
 #include <clocale>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -114,6 +116,93 @@ TEST(PlayerTransport, SeekingAndSpeedSteps)
         EXPECT_EQ(player::RateText(rate), text);
     }
     EXPECT_EQ(player::RateText(1.5f), "1.5");
+}
+
+TEST(PlayerKeys, EachKeyStandsForOneControl)
+{
+    using player::Key;
+    using player::Shortcut;
+    struct Row {
+        Key key;
+        char32_t character;
+        bool withCommand;
+        Shortcut shortcut;
+    };
+    const Row rows[] = {
+        {Key::kSpace, U' ', false, Shortcut::kPlayPause},
+        {Key::kOther, U's', false, Shortcut::kStop},
+        {Key::kOther, U'S', false, Shortcut::kStop},
+        {Key::kOther, U'n', false, Shortcut::kNext},
+        {Key::kOther, U'N', false, Shortcut::kNext},
+        {Key::kOther, U'p', false, Shortcut::kPrevious},
+        {Key::kOther, U'P', false, Shortcut::kPrevious},
+        {Key::kLeft, 0, false, Shortcut::kSeekBack},
+        {Key::kRight, 0, false, Shortcut::kSeekForward},
+        {Key::kUp, 0, false, Shortcut::kVolumeUp},
+        {Key::kDown, 0, false, Shortcut::kVolumeDown},
+        {Key::kOther, U'+', false, Shortcut::kFaster},
+        {Key::kOther, U'=', false, Shortcut::kFaster},
+        {Key::kNumpadAdd, U'+', false, Shortcut::kFaster},
+        {Key::kOther, U'-', false, Shortcut::kSlower},
+        {Key::kNumpadSubtract, U'-', false, Shortcut::kSlower},
+        {Key::kOther, U'c', false, Shortcut::kCapture},
+        {Key::kOther, U'C', false, Shortcut::kCapture},
+        {Key::kOther, U'e', false, Shortcut::kExpand},
+        {Key::kOther, U'E', false, Shortcut::kExpand},
+        {Key::kEscape, 0x1b, false, Shortcut::kCloseCapture},
+        // Combinations with Control, Alt or Meta stay the focused control's.
+        {Key::kSpace, U' ', true, Shortcut::kNone},
+        {Key::kOther, U's', true, Shortcut::kNone},
+        {Key::kLeft, 0, true, Shortcut::kNone},
+        {Key::kEscape, 0x1b, true, Shortcut::kNone},
+        // Keys of no control.
+        {Key::kOther, 0, false, Shortcut::kNone},
+        {Key::kOther, U'a', false, Shortcut::kNone},
+        {Key::kOther, U'x', false, Shortcut::kNone},
+        {Key::kOther, U'5', false, Shortcut::kNone},
+        {Key::kOther, U'\r', false, Shortcut::kNone},
+        {Key::kOther, U'\u00e9', false, Shortcut::kNone},
+        {Key::kOther, U'\U0001F600', false, Shortcut::kNone},
+        {Key::kOther, 0x10000 + 's', false, Shortcut::kNone},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "key " << static_cast<int>(row.key) << " character "
+                                        << static_cast<std::uint32_t>(row.character) << " command " << row.withCommand);
+        EXPECT_EQ(player::ShortcutFor(row.key, row.character, row.withCommand), row.shortcut);
+    }
+}
+
+TEST(PlayerKeys, SeekAndVolumeStepsStayInRange)
+{
+    struct TimeRow {
+        std::int64_t time, length, step, want;
+    };
+    const TimeRow times[] = {
+        {10000, 60000, 5000, 15000}, {10000, 60000, -5000, 5000}, {3000, 60000, -5000, 0},
+        {58000, 60000, 5000, 60000}, {0, 60000, -5000, 0},        {-1, 60000, 5000, 5000},
+        {10000, 0, 5000, -1},        {10000, -1, -5000, -1},      {90000, 60000, -5000, 60000},
+    };
+    for (const TimeRow& row : times) {
+        SCOPED_TRACE(testing::Message() << row.time << " of " << row.length << " by " << row.step);
+        EXPECT_EQ(player::SteppedTime(row.time, row.length, row.step), row.want);
+    }
+    struct PositionRow {
+        float position;
+        std::int64_t duration, step;
+        float want;
+    };
+    const PositionRow positions[] = {
+        {0.5f, 100000, 5000, 0.55f}, {0.5f, 100000, -5000, 0.45f}, {0.02f, 100000, -5000, 0.0f},
+        {0.98f, 100000, 5000, 1.0f}, {0.0f, 2000, 5000, 1.0f},      {-1.0f, 100000, 5000, 0.05f},
+        {0.5f, 0, 5000, -1.0f},      {0.5f, -3, 5000, -1.0f},       {NAN, 100000, 5000, -1.0f},
+    };
+    for (const PositionRow& row : positions) {
+        SCOPED_TRACE(testing::Message() << row.position << " of " << row.duration << " by " << row.step);
+        EXPECT_NEAR(player::SteppedPosition(row.position, row.duration, row.step), row.want, 1e-6);
+    }
+    const int volumes[][3] = {{50, 5, 55}, {50, -5, 45}, {98, 5, 100}, {100, 5, 100}, {3, -5, 0}, {0, -5, 0}, {-7, 5, 0}, {130, -5, 100}};
+    for (const auto& row : volumes)
+        EXPECT_EQ(player::SteppedVolume(row[0], row[1]), row[2]) << row[0] << " by " << row[1];
 }
 
 TEST(PlayerMapCalls, NumbersPrintAsTheCLocalePrintsThem)

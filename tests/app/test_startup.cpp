@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/startup.h"
+#include "orvana_version.h"
 
 namespace {
 
@@ -35,6 +38,55 @@ TEST(SplitRecordingArgument, LongPartsAreKeptWhole)
     const RecordingArgument parts = SplitRecordingArgument(folder + "/" + name);
     EXPECT_EQ(parts.folder, folder);
     EXPECT_EQ(parts.name, name);
+}
+
+TEST(CommandLine, OneArgumentStartingWithTwoDashesIsAnOption)
+{
+    struct Row {
+        std::vector<const char*> argv;
+        CommandLine::Action action;
+        const char* recording;
+        const char* option;
+    };
+    const Row rows[] = {
+        {{"orvana"}, CommandLine::kRun, "", ""},
+        {{"orvana", "/rec/CLIP0001.MP4"}, CommandLine::kRun, "/rec/CLIP0001.MP4", ""},
+        {{"orvana", "--help"}, CommandLine::kHelp, "", ""},
+        {{"orvana", "--version"}, CommandLine::kVersion, "", ""},
+        {{"orvana", "--bogus"}, CommandLine::kUnknownOption, "", "--bogus"},
+        {{"orvana", "--"}, CommandLine::kUnknownOption, "", "--"},
+        {{"orvana", "--help "}, CommandLine::kUnknownOption, "", "--help "},
+        {{"orvana", "--HELP"}, CommandLine::kUnknownOption, "", "--HELP"},
+        // Anything else alone is the recording, a single dash included.
+        {{"orvana", "-h"}, CommandLine::kRun, "-h", ""},
+        {{"orvana", "-"}, CommandLine::kRun, "-", ""},
+        {{"orvana", "./--help"}, CommandLine::kRun, "./--help", ""},
+        {{"orvana", " --help"}, CommandLine::kRun, " --help", ""},
+        {{"orvana", ""}, CommandLine::kRun, "", ""},
+        // Two arguments: the viewer starts with nothing playing, as before.
+        {{"orvana", "--help", "x.mp4"}, CommandLine::kRun, "", ""},
+        {{"orvana", "a.mp4", "b.mp4"}, CommandLine::kRun, "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.argv.size() > 1 ? row.argv[1] : "(none)");
+        const CommandLine line = ParseCommandLine(static_cast<int>(row.argv.size()), row.argv.data());
+        EXPECT_EQ(line.action, row.action);
+        EXPECT_EQ(line.recording, row.recording);
+        EXPECT_EQ(line.option, row.option);
+    }
+    EXPECT_EQ(ParseCommandLine(0, nullptr).action, CommandLine::kRun);
+    const char* const nullArgument[] = {"orvana", nullptr};
+    EXPECT_EQ(ParseCommandLine(2, nullArgument).recording, "");
+}
+
+TEST(CommandLine, TextsOfTheOptions)
+{
+    EXPECT_EQ(ViewerVersion(), "orvana " ORVANA_VERSION "\n");
+    EXPECT_EQ(UnknownOptionMessage("--x"), "orvana: unrecognized option '--x'\nTry 'orvana --help' for more information.\n");
+    const std::string usage = ViewerUsage();
+    EXPECT_EQ(usage.rfind("Usage: orvana [RECORDING]\n", 0), 0u);
+    EXPECT_NE(usage.find("--help"), std::string::npos);
+    EXPECT_NE(usage.find("--version"), std::string::npos);
 }
 
 TEST(ProgramFolder, IsTheRealFolderOfThisExecutable)

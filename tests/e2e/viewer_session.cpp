@@ -705,7 +705,7 @@ bool ViewerRun::Start(const RunOptions& options, std::string* error)
     // watched through the soak's figures.
     if (const char* asan = std::getenv("ASAN_OPTIONS"); asan && *asan)
         env["ASAN_OPTIONS"] = std::string(asan) + ":detect_leaks=0";
-    std::vector<std::string> argv = {ORVANA_VIEWER};
+    std::vector<std::string> argv = {options_.viewer.empty() ? std::string(ORVANA_VIEWER) : options_.viewer};
     argv.insert(argv.end(), options_.arguments.begin(), options_.arguments.end());
     started_ = Clock::now();
     if (!viewer_.Start(argv, env, options_.outputDir + "/viewer.log",

@@ -143,6 +143,7 @@ std::vector<ExpectedRecord> ReadExpectedRecords(const std::string& csvPath);
 struct RunOptions {
     bool windowManager = false;
     std::string locale;                 // LC_ALL of the viewer; empty: C.UTF-8
+    std::string viewer;                 // the program started; empty: the build's bin/orvana
     std::vector<std::string> arguments;  // the viewer's command line
     std::string outputDir;              // logs and step screenshots
     std::string workDir;                // the viewer's; empty: its home

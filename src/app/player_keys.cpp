@@ -1,0 +1,140 @@
+// The player's keyboard shortcuts. Every key that stands for a button or
+// the volume slider sends that control's own command event, so it runs the
+// same handler with the same rules and debouncing as a click; the seek keys
+// step the way the progress slider seeks.
+
+#include <wx/event.h>
+#include <wx/toplevel.h>
+
+#include "app/app_hub.h"
+#include "app/capture_frame.h"
+#include "app/main_frame.h"
+#include "skin/controls/skin_buttons.h"
+#include "skin/controls/skin_sliders.h"
+
+namespace {
+
+player::Key KeyOf(int code)
+{
+    switch (code) {
+    case WXK_SPACE: return player::Key::kSpace;
+    case WXK_LEFT: case WXK_NUMPAD_LEFT: return player::Key::kLeft;
+    case WXK_RIGHT: case WXK_NUMPAD_RIGHT: return player::Key::kRight;
+    case WXK_UP: case WXK_NUMPAD_UP: return player::Key::kUp;
+    case WXK_DOWN: case WXK_NUMPAD_DOWN: return player::Key::kDown;
+    case WXK_ESCAPE: return player::Key::kEscape;
+    case WXK_NUMPAD_ADD: case WXK_ADD: return player::Key::kNumpadAdd;
+    case WXK_NUMPAD_SUBTRACT: case WXK_SUBTRACT: return player::Key::kNumpadSubtract;
+    default: return player::Key::kOther;
+    }
+}
+
+// What a click on the control sends, processed at once by the control so
+// that it travels up to the player like the click's own event.
+void Send(wxWindow* control, wxEventType type, int value)
+{
+    wxCommandEvent event(type, control->GetId());
+    event.SetEventObject(control);
+    if (type == wxEVT_SLIDER)
+        event.SetInt(value);
+    control->GetEventHandler()->ProcessEvent(event);
+}
+
+}  // namespace
+
+player::Shortcut ShortcutOfKeyEvent(const wxKeyEvent& event)
+{
+    const wxChar character = event.GetUnicodeKey();
+    const bool withCommand = event.ControlDown() || event.AltDown() || event.MetaDown() || event.RawControlDown();
+    return player::ShortcutFor(KeyOf(event.GetKeyCode()),
+                               character == WXK_NONE ? U'\0' : static_cast<char32_t>(character), withCommand);
+}
+
+void BindPlayerKeys(OrvanaHub& hub)
+{
+    // Key events go to the focused window first, a web view's page too; the
+    // char hook reaches its top-level window before any of them. The list
+    // and map windows are the player's children, which the hook would climb
+    // to anyway; each is bound all the same, so that the keys do not hang
+    // on who owns whom.
+    auto onKey = [&hub](wxKeyEvent& event) {
+        if (!hub.playerWindow || !hub.playerWindow->HandleShortcut(ShortcutOfKeyEvent(event)))
+            event.Skip();
+    };
+    wxTopLevelWindow* frames[] = {hub.playerWindow, hub.listWindow ? hub.listWindow->GetFrame() : nullptr,
+                                  hub.mapWindow ? hub.mapWindow->GetFrame() : nullptr};
+    for (wxTopLevelWindow* frame : frames) {
+        if (frame)
+            frame->Bind(wxEVT_CHAR_HOOK, onKey);
+    }
+    // The picture window is modal: the others take no keys while it is up,
+    // and of its own keys only Escape means anything.
+    if (hub.captureWindow) {
+        hub.captureWindow->Bind(wxEVT_CHAR_HOOK, [&hub](wxKeyEvent& event) {
+            const player::Shortcut shortcut = ShortcutOfKeyEvent(event);
+            if (shortcut != player::Shortcut::kCloseCapture || !hub.playerWindow ||
+                !hub.playerWindow->HandleShortcut(shortcut))
+                event.Skip();
+        });
+    }
+}
+
+bool wxMainFrame::HandleShortcut(player::Shortcut shortcut)
+{
+    OrvanaHub* hub = hub_;
+    if (!hub)
+        return false;
+    wxSkinButton* button = nullptr;
+    switch (shortcut) {
+    case player::Shortcut::kNone: return false;
+    case player::Shortcut::kPlayPause:
+        // Play and pause share a place and an id; the shown one is the
+        // button a click would reach.
+        button = hub->btnPause->IsShown() ? hub->btnPause : hub->btnPlay;
+        break;
+    case player::Shortcut::kStop: button = hub->btnStop; break;
+    case player::Shortcut::kNext: button = hub->btnNext; break;
+    case player::Shortcut::kPrevious: button = hub->btnPrevious; break;
+    case player::Shortcut::kFaster: button = hub->btnFaster; break;
+    case player::Shortcut::kSlower: button = hub->btnSlower; break;
+    case player::Shortcut::kCapture: button = hub->btnCapture; break;
+    case player::Shortcut::kExpand: button = hub->btnExpand; break;
+    case player::Shortcut::kSeekBack: SeekBy(-player::kSeekStepMs); return true;
+    case player::Shortcut::kSeekForward: SeekBy(player::kSeekStepMs); return true;
+    case player::Shortcut::kVolumeUp:
+    case player::Shortcut::kVolumeDown: {
+        const int step = shortcut == player::Shortcut::kVolumeUp ? player::kVolumeStep : -player::kVolumeStep;
+        const int volume = player::SteppedVolume(hub->slnVolume->GetValue(), step);
+        hub->slnVolume->SetValue(volume);
+        hub->slnVolume->Refresh();
+        Send(hub->slnVolume, wxEVT_SLIDER, volume);
+        return true;
+    }
+    case player::Shortcut::kCloseCapture:
+        if (!hub->captureWindow || !hub->captureWindow->IsShown())
+            return false;
+        hub->captureWindow->OnCloseBox();
+        return true;
+    }
+    if (!button || !button->IsEnabled())
+        return true;
+    Send(button, wxEVT_BUTTON, 0);
+    return true;
+}
+
+void wxMainFrame::SeekBy(std::int64_t stepMs)
+{
+    const int state = engine_->GetState();
+    if (state != STATE_PLAYING && state != STATE_PAUSED)
+        return;
+    if (engine_->GetKind() == KIND_TS) {
+        const float position = player::SteppedPosition(engine_->GetPosition(), engine_->GetStreamDuration(), stepMs);
+        if (position >= 0.0f)
+            engine_->SetPosition(position);
+    } else {
+        const std::int64_t time = player::SteppedTime(engine_->GetTime(), engine_->GetLength(), stepMs);
+        if (time >= 0)
+            engine_->SetTime(time);
+    }
+    Post(wxEVT_TIME_UPDATE);
+}

@@ -1,0 +1,343 @@
+// The player's keyboard shortcuts, typed as a keyboard types them (X test
+// key events to the window with the input focus): each key leaves the window
+// set in the state a click on its button leaves it in, whichever of the
+// player, list and map windows has the focus, the map's web view included.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <wx/stattext.h>
+#include <wx/webview.h>
+
+#include "app/capture_frame.h"
+#include "app/player_window_fixture.h"
+#include "skin/controls/skin_buttons.h"
+#include "skin/controls/skin_sliders.h"
+#include "support/gui_test.h"
+#include "support/temp_files.h"
+
+// Last: X11's headers define macros (None, Status) that others use as names.
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+using namespace std::chrono_literals;
+using testsupport::Pump;
+using testsupport::PumpUntil;
+
+namespace {
+
+// One key by its keysym name, modifiers before a '+' ("Shift_L+plus"),
+// pressed and released through the X test extension.
+void TypeKey(const std::string& keys)
+{
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    std::vector<KeyCode> codes;
+    std::stringstream names(keys);
+    std::string name;
+    while (std::getline(names, name, '+')) {
+        const KeySym sym = XStringToKeysym(name.c_str());
+        ASSERT_NE(sym, static_cast<KeySym>(NoSymbol)) << name;
+        const KeyCode code = XKeysymToKeycode(display, sym);
+        ASSERT_NE(code, 0) << name;
+        codes.push_back(code);
+    }
+    for (KeyCode code : codes)
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+        XTestFakeKeyEvent(display, *it, False, CurrentTime);
+    XFlush(display);
+    Pump(150ms);
+}
+
+// What the user sees of the player and the engine.
+struct PlayerState {
+    int engineState = 0;
+    bool pauseShown = false;
+    std::string name;
+    std::string speed;
+    int volume = 0;
+    std::string volumeText;
+    int captures = 0;
+    bool captureWindowShown = false;
+
+    bool operator==(const PlayerState& o) const
+    {
+        return engineState == o.engineState && pauseShown == o.pauseShown && name == o.name && speed == o.speed &&
+               volume == o.volume && volumeText == o.volumeText && captures == o.captures &&
+               captureWindowShown == o.captureWindowShown;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const PlayerState& s)
+{
+    return out << "{state " << s.engineState << (s.pauseShown ? ", pause shown" : ", play shown") << ", " << s.name
+               << ", speed " << s.speed << ", volume " << s.volume << "/" << s.volumeText << ", " << s.captures
+               << " captures" << (s.captureWindowShown ? ", capture window up" : "") << "}";
+}
+
+class PlayerKeysTest : public playertest::PlayerWindowTest {
+protected:
+    void SetUp() override
+    {
+        PlayerWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (const auto& [name, fixture] : {std::pair<const char*, const char*>{"a1.mp4", "drive_moov_last.mp4"},
+                                            {"b2.mp4", "drive_moov_last.mp4"},
+                                            {"c3.ts", "drive.ts"}})
+            std::filesystem::copy_file(testsupport::FixturePath(fixture), folder_.File(name));
+        player_->SetFolder(folder_.Path());
+    }
+
+    void Open(const std::string& name)
+    {
+        player_->OpenRecording(folder_.File(name), name);
+        ASSERT_TRUE(PumpUntil([&] { return player_->GetCurrentName() == name; }, 2s));
+        ASSERT_TRUE(WaitPlayingPast(300));
+    }
+
+    // The window that gets the keys: its frame raised and given the input
+    // focus, then the control focused within it.
+    void FocusOn(wxWindow* window)
+    {
+        wxWindow* frame = wxGetTopLevelParent(window);
+        frame->Raise();
+        // No window manager here to hand the input focus over: set it as
+        // one would.
+        Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+        GdkWindow* native = gtk_widget_get_window(frame->GetHandle());
+        ASSERT_NE(native, nullptr);
+        XSetInputFocus(display, gdk_x11_window_get_xid(native), RevertToParent, CurrentTime);
+        XFlush(display);
+        Pump(200ms);
+        window->SetFocus();
+        // A frame hands its focus on to one of its controls.
+        ASSERT_TRUE(PumpUntil([&] {
+            wxWindow* focus = wxWindow::FindFocus();
+            return focus == window || (window->IsTopLevel() && focus && wxGetTopLevelParent(focus) == window);
+        }, 3s))
+            << "the focus is on " << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetName() : wxString("nothing"));
+        Pump(100ms);
+    }
+
+    int CaptureCount() const
+    {
+        int count = 0;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(player_->GetCaptureFolder(), error))
+            count += entry.path().extension() == ".PNG";
+        return count;
+    }
+
+    // Settled: no change in flight.
+    PlayerState State()
+    {
+        Pump(500ms);
+        PumpUntil([&] {
+            const int s = Engine()->GetState();
+            return s == STATE_PLAYING || s == STATE_PAUSED || s == STATE_STOPPED || s == STATE_ENDED;
+        }, 3s);
+        PlayerState s;
+        s.engineState = Engine()->GetState();
+        s.pauseShown = hub_.btnPause->IsShown();
+        s.name = player_->GetCurrentName();
+        s.speed = Label(hub_.txtSpeed);
+        s.volume = hub_.slnVolume->GetValue();
+        s.volumeText = Label(hub_.txtVolume);
+        s.captures = CaptureCount();
+        s.captureWindowShown = hub_.captureWindow->IsShown();
+        return s;
+    }
+
+    void Reset()
+    {
+        if (hub_.captureWindow->IsShown())
+            hub_.captureWindow->OnCloseBox();
+        Engine()->Stop();
+        // The engine keeps its rate from one recording to the next.
+        Engine()->SetRate(1.0f);
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(player_->GetCaptureFolder(), error))
+            std::filesystem::remove_all(entry.path(), error);
+        // Past the step and capture buttons' debounce interval.
+        Pump(400ms);
+    }
+
+    testsupport::TempFolder folder_{"player-keys"};
+};
+
+// A key beside its button, from the same starting point.
+struct KeyRow {
+    const char* what;
+    const char* keys;
+    std::function<void()> prepare;
+    std::function<wxWindow*(OrvanaHub&)> button;
+};
+
+TEST_F(PlayerKeysTest, EachKeyLeavesTheStateItsButtonLeaves)
+{
+    auto playing = [this](const std::string& name) {
+        return [this, name] { Open(name); };
+    };
+    auto paused = [this] {
+        Open("a1.mp4");
+        Click(hub_.btnPause);
+        ASSERT_TRUE(WaitState(STATE_PAUSED));
+    };
+    auto atSpeedTwo = [this] {
+        Open("a1.mp4");
+        Click(hub_.btnFaster);
+        ASSERT_TRUE(PumpUntil([&] { return Label(hub_.txtSpeed) == "2.0"; }, 2s));
+    };
+    auto playPause = [](OrvanaHub& h) -> wxWindow* { return h.btnPause->IsShown() ? h.btnPause : h.btnPlay; };
+    const KeyRow rows[] = {
+        {"space pauses", "space", playing("a1.mp4"), playPause},
+        {"space plays on", "space", paused, playPause},
+        {"S stops", "s", playing("a1.mp4"), [](OrvanaHub& h) { return h.btnStop; }},
+        {"shifted S stops", "Shift_L+s", playing("a1.mp4"), [](OrvanaHub& h) { return h.btnStop; }},
+        {"N plays the next", "n", playing("a1.mp4"), [](OrvanaHub& h) { return h.btnNext; }},
+        {"P plays the previous", "p", playing("b2.mp4"), [](OrvanaHub& h) { return h.btnPrevious; }},
+        {"+ speeds up", "Shift_L+plus", playing("a1.mp4"), [](OrvanaHub& h) { return h.btnFaster; }},
+        {"= (the + key unshifted) speeds up", "equal", playing("a1.mp4"), [](OrvanaHub& h) { return h.btnFaster; }},
+        {"keypad + speeds up", "KP_Add", playing("a1.mp4"), [](OrvanaHub& h) { return h.btnFaster; }},
+        {"- slows down", "minus", atSpeedTwo, [](OrvanaHub& h) { return h.btnSlower; }},
+        {"keypad - slows down", "KP_Subtract", atSpeedTwo, [](OrvanaHub& h) { return h.btnSlower; }},
+        {"C saves a picture", "c", playing("a1.mp4"), [](OrvanaHub& h) { return h.btnCapture; }},
+        {"E shows the picture window", "e", playing("a1.mp4"), [](OrvanaHub& h) { return h.btnExpand; }},
+    };
+    for (const KeyRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        Reset();
+        row.prepare();
+        ASSERT_FALSE(HasFatalFailure());
+        const PlayerState before = State();
+        FocusOn(player_);
+        TypeKey(row.keys);
+        const PlayerState byKey = State();
+
+        Reset();
+        row.prepare();
+        ASSERT_FALSE(HasFatalFailure());
+        Click(row.button(hub_));
+        const PlayerState byClick = State();
+        EXPECT_EQ(byKey, byClick) << "before " << before;
+        EXPECT_FALSE(byKey == before) << "the key changed nothing";
+    }
+}
+
+TEST_F(PlayerKeysTest, TheKeysWorkFromTheListAndTheMapsWebView)
+{
+    const std::pair<const char*, std::function<wxWindow*()>> targets[] = {
+        {"the player", [&] { return static_cast<wxWindow*>(player_); }},
+        {"the list's rows", [&] { return static_cast<wxWindow*>(hub_.recordingsList); }},
+        {"the map's web view", [&] { return static_cast<wxWindow*>(hub_.mapWebView); }},
+    };
+    for (const auto& [where, target] : targets) {
+        SCOPED_TRACE(where);
+        Reset();
+        Open("a1.mp4");
+        const int volume = hub_.slnVolume->GetValue();
+        FocusOn(target());
+        ASSERT_FALSE(HasFatalFailure());
+
+        TypeKey("Shift_L+plus");
+        EXPECT_TRUE(PumpUntil([&] { return Label(hub_.txtSpeed) == "2.0"; }, 2s)) << Label(hub_.txtSpeed);
+        TypeKey(volume >= 50 ? "Down" : "Up");
+        const int stepped = volume >= 50 ? volume - 5 : volume + 5;
+        EXPECT_EQ(hub_.slnVolume->GetValue(), stepped);
+        EXPECT_EQ(Label(hub_.txtVolume), std::to_string(stepped));
+        EXPECT_TRUE(PumpUntil([&] { return Engine()->GetVolume() == stepped; }, 2s)) << Engine()->GetVolume();
+        TypeKey("space");
+        EXPECT_TRUE(WaitState(STATE_PAUSED));
+        EXPECT_TRUE(hub_.btnPlay->IsShown());
+        TypeKey("n");
+        EXPECT_TRUE(PumpUntil([&] { return player_->GetCurrentName() == "b2.mp4"; }, 3s)) << player_->GetCurrentName();
+        EXPECT_TRUE(WaitState(STATE_PLAYING));
+    }
+}
+
+TEST_F(PlayerKeysTest, ArrowsSeekFiveSecondsInAnMp4AndATransportStream)
+{
+    for (const char* name : {"a1.mp4", "c3.ts"}) {
+        SCOPED_TRACE(name);
+        Reset();
+        Open(name);
+        TypeKey("space");
+        ASSERT_TRUE(WaitState(STATE_PAUSED));
+        FocusOn(player_);
+        auto at = [&] { return Engine()->GetTime(); };
+        const std::int64_t start = at();
+        TypeKey("Right");
+        EXPECT_TRUE(PumpUntil([&] { return at() >= start + 4500 && at() <= start + 5600; }, 3s))
+            << "from " << start << " to " << at();
+        EXPECT_TRUE(PumpUntil([&] { return Label(hub_.txtElapsed) >= "00:00:05"; }, 3s)) << Label(hub_.txtElapsed);
+        const std::int64_t forward = at();
+        TypeKey("Left");
+        EXPECT_TRUE(PumpUntil([&] { return at() >= forward - 5600 && at() <= forward - 4500; }, 3s))
+            << "from " << forward << " to " << at();
+        // Past the start: the start.
+        TypeKey("Left");
+        EXPECT_TRUE(PumpUntil([&] { return at() <= 600; }, 3s)) << at();
+        EXPECT_EQ(Engine()->GetState(), STATE_PAUSED) << "a seek plays nothing";
+    }
+}
+
+TEST_F(PlayerKeysTest, TheStepKeysAreDebouncedLikeTheirButtons)
+{
+    Open("a1.mp4");
+    FocusOn(player_);
+    TypeKey("n");
+    TypeKey("n");
+    Pump(500ms);
+    EXPECT_EQ(player_->GetCurrentName(), "b2.mp4") << "a repeat within the interval stepped again";
+    TypeKey("n");
+    EXPECT_TRUE(PumpUntil([&] { return player_->GetCurrentName() == "c3.ts"; }, 3s)) << player_->GetCurrentName();
+}
+
+TEST_F(PlayerKeysTest, EscapeClosesThePictureWindowLikeItsCloseBox)
+{
+    Open("a1.mp4");
+    FocusOn(player_);
+    TypeKey("e");
+    wxCaptureFrame* window = hub_.captureWindow;
+    ASSERT_TRUE(PumpUntil([&] { return window->IsShown(); }, 3s));
+    ASSERT_TRUE(WaitState(STATE_PAUSED));
+    // The picture window is modal: the player's keys wait for it.
+    FocusOn(window);
+    TypeKey("space");
+    TypeKey("s");
+    Pump(300ms);
+    EXPECT_EQ(Engine()->GetState(), STATE_PAUSED);
+    EXPECT_TRUE(window->IsShown());
+    TypeKey("Escape");
+    EXPECT_TRUE(PumpUntil([&] { return !window->IsShown(); }, 3s));
+    EXPECT_TRUE(WaitState(STATE_PLAYING)) << "playing does not go on";
+    EXPECT_TRUE(player_->IsEnabled()) << "the other windows stay disabled";
+    // With no picture window up, Escape does nothing.
+    FocusOn(player_);
+    TypeKey("Escape");
+    Pump(300ms);
+    EXPECT_EQ(Engine()->GetState(), STATE_PLAYING);
+}
+
+TEST_F(PlayerKeysTest, CombinationsWithControlOrAltAreNotShortcuts)
+{
+    Open("a1.mp4");
+    FocusOn(player_);
+    const PlayerState before = State();
+    for (const char* keys : {"Control_L+space", "Control_L+s", "Alt_L+n", "Control_L+Right", "Control_L+plus"})
+        TypeKey(keys);
+    PlayerState after = State();
+    EXPECT_EQ(after, before);
+}
+
+}  // namespace

@@ -72,28 +72,24 @@ protected:
         Pump(300ms);
     }
 
-    // A point of the window's title strip that reaches the window itself
-    // (clear of the title picture and the boxes), in screen coordinates.
+    // A point of the window's title strip clear of the frame's own title
+    // picture and boxes, in screen coordinates. Another window's rectangle
+    // there does not count: the toolkit's list of rectangles knows nothing of
+    // the stacking (and may still hold a window of the test before, going
+    // away); a window really on top would take the drag, which the caller's
+    // position check then shows.
     static ::testing::AssertionResult Grip(wxSkinFrame* frame, wxPoint* screen)
     {
         const wxRect bar = frame->GetTitleBar();
         for (int x = bar.x + bar.width / 2; x > bar.x; x -= 7) {
             const wxPoint p = Mouse::At(frame, x, bar.y + bar.height / 2);
-            if (wxFindWindowAtPoint(p) == frame) {
+            wxWindow* found = wxFindWindowAtPoint(p);
+            if (found == frame || (found && wxGetTopLevelParent(found) != frame)) {
                 *screen = p;
                 return ::testing::AssertionSuccess();
             }
         }
-        const wxPoint middle = Mouse::At(frame, bar.x + bar.width / 2, bar.y + bar.height / 2);
-        wxWindow* found = wxFindWindowAtPoint(middle);
-        return ::testing::AssertionFailure()
-               << "no free point on the title strip; at " << middle.x << "," << middle.y << ": "
-               << (found ? found->GetName().utf8_string() + " of " + wxGetTopLevelParent(found)->GetName().utf8_string()
-                         : std::string("nothing"))
-               << (found ? " at " + Text(wxGetTopLevelParent(found)->GetScreenPosition()) + " sized " +
-                               std::to_string(wxGetTopLevelParent(found)->GetSize().x) + "x" +
-                               std::to_string(wxGetTopLevelParent(found)->GetSize().y)
-                         : std::string());
+        return ::testing::AssertionFailure() << "no free point on the title strip";
     }
 
     void DragBy(wxSkinFrame* frame, const wxPoint& step)

@@ -381,10 +381,8 @@ void MapWindowTest::PlayAndFollow(const std::string& recording, std::size_t reac
         EXPECT_EQ(moves[0].fields[0] + " " + moves[0].fields[1],
                   defaultPosition.latitude + " " + defaultPosition.longitude)
             << "first call " << moves[0].Text();
-        while (first < moves.size() && moves[first].fields.size() > 1 &&
-               moves[first].fields[0] == defaultPosition.latitude &&
-               moves[first].fields[1] == defaultPosition.longitude)
-            ++first;
+        // (The fixture's drive happens to start there too.)
+        first = 1;
         linePoints.insert(linePoints.begin(), defaultPosition);
     }
 

@@ -140,7 +140,9 @@ void VLCWrapper::StartPass(const char* path, const char* name, std::uint64_t gen
     try {
         pass->thread = std::thread([this, running, p, n, generation] { RunPass(*running, p, n, generation); });
     } catch (const std::system_error&) {
-        // No thread to be had: read it here and now, as a slow open.
+        // No thread to be had: read it here and now, as a slow open, and
+        // without waiting for a first frame that cannot come meanwhile.
+        OpenGate();
         RunPass(*running, p, n, generation);
         return;
     }

@@ -17,7 +17,9 @@
 // file in the page cache; --drop-caches also drops the whole page cache
 // before each run where the system lets us. --map points the viewer's map at
 // an in-process fake maps server and times the first position the map gets
-// that is not the default one (a recording's first GPS record).
+// that is not the default one (a recording's first GPS record, so the drive
+// must not start at the default position: make_recording.py --ts-bench OUT
+// --lat 4807.0 --lon 1134.0).
 // --before=PATH adds a second viewer binary (the code before a change),
 // measured in the same runs.
 //
@@ -542,10 +544,11 @@ bool DropCaches()
     return static_cast<bool>(out);
 }
 
+// move_pos of DEFAULT_LATITUDE/LONGITUDE in degrees. A recording timed with
+// --map must start its drive elsewhere (make_recording.py --lat/--lon).
 bool IsDefaultPosition(const std::string& body)
 {
-    // move_pos of DEFAULT_LATITUDE/LONGITUDE in degrees: 10.775, 106.693333.
-    return body.find("10.775") != std::string::npos && body.find("106.69") != std::string::npos;
+    return body.find("10.775000") != std::string::npos && body.find("106.693333") != std::string::npos;
 }
 
 class Bench {

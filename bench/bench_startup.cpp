@@ -11,9 +11,21 @@
 // process and its descendants, sampled a few seconds after the first frame.
 // Every run ends with SIGTERM to the process group, then SIGKILL.
 //
-// Usage: bench_startup [--runs=N] [--viewer=PATH] [--cvlc=PATH]
+// A slow memory card: --card-mbps=N serves the recordings from a private
+// FUSE mount (slow_card_fs, built beside this program) whose reads share N
+// MB/s, mounted anew before every run so that each starts with none of the
+// file in the page cache; --drop-caches also drops the whole page cache
+// before each run where the system lets us. --map points the viewer's map at
+// an in-process fake maps server and times the first position the map gets
+// that is not the default one (a recording's first GPS record, so the drive
+// must not start at the default position: make_recording.py --ts-bench OUT
+// --lat 4807.0 --lon 1134.0).
+// --before=PATH adds a second viewer binary (the code before a change),
+// measured in the same runs.
+//
+// Usage: bench_startup [--runs=N] [--viewer=PATH] [--before=PATH] [--cvlc=PATH]
 //   [--recording=FILE]... [--rss-after-ms=MS] [--poll-ms=MS] [--user=NAME]
-//   [--dump=DIR] [--verbose]
+//   [--card-mbps=N] [--drop-caches] [--map] [--map-wait-ms=MS] [--dump=DIR] [--verbose]
 // --dump writes each run's last screen before the video and its first video
 // frame as PPM (the copies slow the polling: use it to check the detection,
 // not for figures). Needs Xvfb and cvlc (Debian: xvfb, vlc-bin).
@@ -28,6 +40,8 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -50,6 +64,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+
+#include "support/fake_maps/fake_maps_server.h"
 
 namespace {
 
@@ -461,6 +477,7 @@ struct Program {
     std::string name;
     std::vector<std::string> argvPrefix;
     std::string home;
+    bool viewer = false;  // has a map to time
 };
 
 struct Sample {
@@ -468,6 +485,8 @@ struct Sample {
     double startupMs = 0;
     double rssMiB = 0;
     int processes = 0;
+    double mapMs = -1;  // first GPS position on the map; -1 when none came
+    double pageMs = -1;  // the map page loaded; -1 when it did not
 };
 
 struct Options {
@@ -475,9 +494,62 @@ struct Options {
     int pollMs = 4;
     int rssAfterMs = 3000;
     int timeoutMs = 20000;
+    int mapWaitMs = 30000;
     std::string dumpDir;
     bool verbose = false;
+    bool dropCaches = false;
 };
+
+// The recordings' folder as a slow memory card: a FUSE mirror of `source`
+// at `mount` whose reads share `mbps` MB/s.
+class SlowCard {
+public:
+    SlowCard(std::string fs, std::string source, std::string mount, double mbps)
+        : fs_(std::move(fs)), source_(std::move(source)), mount_(std::move(mount)), mbps_(mbps)
+    {
+    }
+    ~SlowCard() { Unmount(); }
+
+    // Unmounts and mounts again: the kernel forgets the file's pages with
+    // the old mount, so the next reader starts cold.
+    bool Remount()
+    {
+        Unmount();
+        // Without -f the file system goes into the background once mounted.
+        const std::string command = "'" + fs_ + "' '" + source_ + "' '" + mount_ + "' " + std::to_string(mbps_) +
+                                    " -o allow_other,ro";
+        mounted_ = std::system(command.c_str()) == 0;
+        return mounted_;
+    }
+    void Unmount()
+    {
+        if (mounted_)
+            std::system(("fusermount3 -u '" + mount_ + "'").c_str());
+        mounted_ = false;
+    }
+
+private:
+    std::string fs_, source_, mount_;
+    double mbps_;
+    bool mounted_ = false;
+};
+
+// Drops the page cache; false where the system does not let us.
+bool DropCaches()
+{
+    ::sync();
+    std::ofstream out("/proc/sys/vm/drop_caches");
+    out << "3\n";
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+// move_pos of DEFAULT_LATITUDE/LONGITUDE in degrees. A recording timed with
+// --map must start its drive elsewhere (make_recording.py --lat/--lon).
+bool IsDefaultPosition(const std::string& body)
+{
+    return body.find("10.775000") != std::string::npos && body.find("106.693333") != std::string::npos;
+}
 
 class Bench {
 public:
@@ -485,6 +557,20 @@ public:
         : screen_(screen), display_(std::move(display)), as_(as), tempDir_(std::move(tempDir)),
           options_(std::move(options))
     {
+    }
+
+    void UseCard(SlowCard* card) { card_ = card; }
+    void UseMaps(testsupport::FakeMapsServer* maps)
+    {
+        maps_ = maps;
+        maps_->SetReportHandler([this](const testsupport::FakeMapsReport& report) {
+            std::lock_guard<std::mutex> lock(mapMutex_);
+            if (report.kind == "page" && report.tag == "move_pos" && !IsDefaultPosition(report.body) &&
+                firstMap_ == Clock::time_point{})
+                firstMap_ = Clock::now();
+            if (report.kind == "loaded" && pageLoaded_ == Clock::time_point{})
+                pageLoaded_ = Clock::now();
+        });
     }
 
     Sample Run(const Program& program, const std::string& recording, const std::string& label)
@@ -497,6 +583,22 @@ public:
         std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin", "DISPLAY=" + display_,
                                         "HOME=" + program.home, "XDG_RUNTIME_DIR=" + program.home + "/run",
                                         "LANG=C.UTF-8"};
+        const bool timeMap = maps_ && program.viewer;
+        if (timeMap) {
+            env.push_back("ORVANA_MAPS_SERVER=" + maps_->Origin());
+            env.push_back("ORVANA_MAPS_KEY=bench");
+        }
+        if (options_.dropCaches && !DropCaches())
+            std::fprintf(stderr, "bench_startup: cannot drop the page cache\n");
+        if (card_ && !card_->Remount()) {
+            std::fprintf(stderr, "bench_startup: cannot mount the slow card\n");
+            return sample;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mapMutex_);
+            firstMap_ = Clock::time_point{};
+            pageLoaded_ = Clock::time_point{};
+        }
         Snapshot before, first;
         const auto t0 = Clock::now();
         const pid_t pid = Spawn(argv, env, as_, tempDir_ + "/" + program.name + ".log");
@@ -540,6 +642,26 @@ public:
             return sample;
         }
         sample.startupMs = Ms(shown - t0);
+        if (timeMap) {
+            const auto mapDeadline = t0 + std::chrono::milliseconds(options_.mapWaitMs);
+            for (;;) {
+                Clock::time_point at, page;
+                {
+                    std::lock_guard<std::mutex> lock(mapMutex_);
+                    at = firstMap_;
+                    page = pageLoaded_;
+                }
+                if (page != Clock::time_point{})
+                    sample.pageMs = Ms(page - t0);
+                if (at != Clock::time_point{}) {
+                    sample.mapMs = Ms(at - t0);
+                    break;
+                }
+                if (Clock::now() >= mapDeadline)
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
         std::this_thread::sleep_until(shown + std::chrono::milliseconds(options_.rssAfterMs));
         if (::waitpid(pid, nullptr, WNOHANG) == pid) {
             std::fprintf(stderr, "bench_startup: %s ended before its memory was sampled\n", label.c_str());
@@ -550,9 +672,10 @@ public:
         Stop(pid);
         sample.ok = true;
         if (options_.verbose)
-            std::fprintf(stderr, "  %-32s %8.1f ms %8.1f MiB (%d processes; before: %d saturated samples, %d hues)\n",
-                         label.c_str(), sample.startupMs, sample.rssMiB, sample.processes, lastEmpty.saturated,
-                         lastEmpty.Hues());
+            std::fprintf(stderr,
+                         "  %-32s %8.1f ms %8.1f MiB map %8.1f ms page %8.1f ms (%d processes; before: %d saturated samples, %d hues)\n",
+                         label.c_str(), sample.startupMs, sample.rssMiB, sample.mapMs, sample.pageMs, sample.processes,
+                         lastEmpty.saturated, lastEmpty.Hues());
         if (!options_.dumpDir.empty()) {
             WritePpm(options_.dumpDir + "/" + label + "-before.ppm", before);
             WritePpm(options_.dumpDir + "/" + label + "-first.ppm", first);
@@ -579,6 +702,11 @@ private:
     RunAs as_;
     std::string tempDir_;
     Options options_;
+    SlowCard* card_ = nullptr;
+    testsupport::FakeMapsServer* maps_ = nullptr;
+    std::mutex mapMutex_;
+    Clock::time_point firstMap_{};
+    Clock::time_point pageLoaded_{};
 };
 
 double Median(std::vector<double> v)
@@ -662,6 +790,9 @@ int Main(int argc, char** argv)
 {
     Options options;
     std::string viewer = ORVANA_BENCH_BIN_DIR "/orvana";
+    std::string before;
+    double cardMBps = 0;
+    bool map = false;
     std::string cvlc = "cvlc";
     std::string user = "nobody";
     std::vector<std::string> recordings;
@@ -678,6 +809,16 @@ int Main(int argc, char** argv)
             options.rssAfterMs = std::max(0, std::atoi(value("--rss-after-ms=").c_str()));
         else if (!value("--viewer=").empty())
             viewer = value("--viewer=");
+        else if (!value("--before=").empty())
+            before = value("--before=");
+        else if (!value("--card-mbps=").empty())
+            cardMBps = std::atof(value("--card-mbps=").c_str());
+        else if (arg == "--drop-caches")
+            options.dropCaches = true;
+        else if (arg == "--map")
+            map = true;
+        else if (!value("--map-wait-ms=").empty())
+            options.mapWaitMs = std::max(0, std::atoi(value("--map-wait-ms=").c_str()));
         else if (!value("--cvlc=").empty())
             cvlc = value("--cvlc=");
         else if (!value("--user=").empty())
@@ -690,8 +831,9 @@ int Main(int argc, char** argv)
             options.verbose = true;
         else {
             std::fprintf(stderr,
-                         "usage: bench_startup [--runs=N] [--viewer=PATH] [--cvlc=PATH] [--recording=FILE]...\n"
-                         "  [--rss-after-ms=MS] [--poll-ms=MS] [--user=NAME] [--dump=DIR] [--verbose]\n");
+                         "usage: bench_startup [--runs=N] [--viewer=PATH] [--before=PATH] [--cvlc=PATH]\n"
+                         "  [--recording=FILE]... [--rss-after-ms=MS] [--poll-ms=MS] [--user=NAME]\n"
+                         "  [--card-mbps=N] [--drop-caches] [--map] [--map-wait-ms=MS] [--dump=DIR] [--verbose]\n");
             return 2;
         }
     }
@@ -705,7 +847,7 @@ int Main(int argc, char** argv)
         recordings = wanted;
     }
     cvlc = FindInPath(cvlc);
-    if (cvlc.empty() || ::access(viewer.c_str(), X_OK) != 0) {
+    if (cvlc.empty() || ::access(viewer.c_str(), X_OK) != 0 || (!before.empty() && ::access(before.c_str(), X_OK) != 0)) {
         std::fprintf(stderr, "bench_startup: need %s and cvlc (Debian package vlc-bin)\n", viewer.c_str());
         return 1;
     }
@@ -736,19 +878,44 @@ int Main(int argc, char** argv)
 
     // Private copies, readable by the user the players run as; one home
     // per program, kept over its runs like a user's own.
+    // On a slow card the programs read the copies through the card's mount.
+    const std::string copyDir = cardMBps > 0 ? tempDir + "/card-source" : tempDir;
+    const std::string playDir = cardMBps > 0 ? tempDir + "/card" : tempDir;
+    if (cardMBps > 0) {
+        ::mkdir(copyDir.c_str(), 0755);
+        ::mkdir(playDir.c_str(), 0755);
+    }
     std::vector<std::string> copies;
     for (const auto& r : recordings) {
-        copies.push_back(tempDir + "/" + BaseName(r));
-        if (!CopyFile(r, copies.back())) {
+        const std::string copy = copyDir + "/" + BaseName(r);
+        if (!CopyFile(r, copy)) {
             std::fprintf(stderr, "bench_startup: cannot read %s\n", r.c_str());
             return 1;
         }
-        ::chmod(copies.back().c_str(), 0644);
+        ::chmod(copy.c_str(), 0644);
+        copies.push_back(playDir + "/" + BaseName(r));
     }
-    std::vector<Program> programs = {
-        {"viewer", {viewer}, tempDir + "/home-viewer"},
-        {"cvlc", {cvlc, "--play-and-exit", "--no-video-title-show", "--intf", "dummy"}, tempDir + "/home-cvlc"},
-    };
+    std::unique_ptr<SlowCard> card;
+    if (cardMBps > 0) {
+        card.reset(new SlowCard(ORVANA_BENCH_BIN_DIR "/slow_card_fs", copyDir, playDir, cardMBps));
+        if (!card->Remount()) {
+            std::fprintf(stderr, "bench_startup: cannot mount %s/slow_card_fs (needs /dev/fuse and fuse3)\n",
+                         ORVANA_BENCH_BIN_DIR);
+            return 1;
+        }
+    }
+    testsupport::FakeMapsServer maps;
+    if (map && !maps.Start()) {
+        std::fprintf(stderr, "bench_startup: cannot start the fake maps server\n");
+        return 1;
+    }
+    // The viewer comes first and cvlc last; the ratios are against cvlc.
+    std::vector<Program> programs = {{"viewer", {viewer}, tempDir + "/home-viewer", true}};
+    if (!before.empty())
+        programs.push_back({"before", {before}, tempDir + "/home-before", true});
+    programs.push_back(
+        {"cvlc", {cvlc, "--play-and-exit", "--no-video-title-show", "--intf", "dummy"}, tempDir + "/home-cvlc"});
+    const std::size_t np = programs.size();
     for (const auto& p : programs) {
         for (const std::string& dir : {p.home, p.home + "/run"}) {
             ::mkdir(dir.c_str(), 0700);
@@ -781,28 +948,39 @@ int Main(int argc, char** argv)
                         "after the first frame, %d runs each%s\n",
                         display.c_str(), kScreenW, kScreenH, options.pollMs, Median(grabMs),
                         screen.UsesShm() ? "XShm" : "XGetImage", options.rssAfterMs, options.runs,
-                        as.drop ? (", both run as " + user).c_str() : "");
+                        as.drop ? (", all run as " + user).c_str() : "");
+            if (card)
+                std::printf("recordings on a FUSE card limited to %.0f MB/s, mounted anew before each run%s\n",
+                            cardMBps, options.dropCaches ? ", page cache dropped before each run" : "");
             std::fflush(stdout);
             Bench bench(&screen, display, as, tempDir, options);
+            if (card)
+                bench.UseCard(card.get());
+            if (map)
+                bench.UseMaps(&maps);
             struct Row {
                 std::string name;
-                std::vector<double> up[2], rss[2];
+                std::vector<std::vector<double>> up, rss, map, page;
             };
             std::vector<Row> rows;
             for (std::size_t r = 0; r < copies.size(); ++r) {
                 Row row;
                 row.name = BaseName(copies[r]);
+                row.up.resize(np);
+                row.rss.resize(np);
+                row.map.resize(np);
+                row.page.resize(np);
                 // One discarded run each warms the page cache and the homes; a
                 // program that fails it is not timed on this recording.
-                bool works[2];
-                for (int which = 0; which < 2; ++which) {
+                std::vector<bool> works(np);
+                for (std::size_t which = 0; which < np; ++which) {
                     const Program& p = programs[which];
                     works[which] = bench.Run(p, copies[r], p.name + "-warmup-" + row.name).ok;
                 }
                 for (int run = 0; run < options.runs; ++run) {
-                    // Alternate the order so neither always follows the other.
-                    for (int k = 0; k < 2; ++k) {
-                        const int which = (run % 2 == 0) ? k : 1 - k;
+                    // Rotate the order so that none always follows another.
+                    for (std::size_t k = 0; k < np; ++k) {
+                        const std::size_t which = (k + static_cast<std::size_t>(run)) % np;
                         const Program& p = programs[which];
                         if (!works[which])
                             continue;
@@ -810,14 +988,15 @@ int Main(int argc, char** argv)
                         if (s.ok) {
                             row.up[which].push_back(s.startupMs);
                             row.rss[which].push_back(s.rssMiB);
+                            if (s.mapMs >= 0)
+                                row.map[which].push_back(s.mapMs);
+                            if (s.pageMs >= 0)
+                                row.page[which].push_back(s.pageMs);
                         }
                     }
                 }
                 rows.push_back(row);
             }
-            std::printf("\n%-22s %-31s %-31s\n", "", "start-up to first frame (ms)", "resident memory (MiB)");
-            std::printf("%-22s %9s %9s %11s %9s %9s %11s\n", "recording", "viewer", "cvlc", "viewer/cvlc", "viewer",
-                        "cvlc", "viewer/cvlc");
             auto cell = [](const std::vector<double>& v, const char* format) {
                 char text[32];
                 std::snprintf(text, sizeof text, format, Median(v));
@@ -828,18 +1007,30 @@ int Main(int argc, char** argv)
                 std::snprintf(text, sizeof text, "%.2f", Median(a) / Median(b));
                 return a.empty() || b.empty() ? std::string("-") : std::string(text);
             };
+            std::printf("\n%-22s %-8s %12s %9s %10s %9s %12s %10s %6s\n", "recording", "program", "first frame",
+                        "/cvlc", "memory", "/cvlc", "map position", "map page", "runs");
+            std::printf("%-22s %-8s %12s %9s %10s %9s %12s %10s %6s\n", "", "", "(ms)", "", "(MiB)", "", "(ms)", "(ms)",
+                        "");
+            const std::size_t base = np - 1;  // cvlc
             for (const auto& row : rows) {
-                if (row.up[0].empty() || row.up[1].empty())
-                    status = 1;
-                std::printf("%-22s %9s %9s %11s %9s %9s %11s   (medians of %zu/%zu runs)\n", row.name.c_str(),
-                            cell(row.up[0], "%.0f").c_str(), cell(row.up[1], "%.0f").c_str(),
-                            ratio(row.up[0], row.up[1]).c_str(), cell(row.rss[0], "%.1f").c_str(),
-                            cell(row.rss[1], "%.1f").c_str(), ratio(row.rss[0], row.rss[1]).c_str(),
-                            row.up[0].size(), row.up[1].size());
+                for (std::size_t which = 0; which < np; ++which) {
+                    if (row.up[which].empty())
+                        status = 1;
+                    const bool mapped = programs[which].viewer && map;
+                    std::printf("%-22s %-8s %12s %9s %10s %9s %12s %10s %6zu\n", row.name.c_str(),
+                                programs[which].name.c_str(), cell(row.up[which], "%.0f").c_str(),
+                                ratio(row.up[which], row.up[base]).c_str(), cell(row.rss[which], "%.1f").c_str(),
+                                ratio(row.rss[which], row.rss[base]).c_str(),
+                                mapped ? cell(row.map[which], "%.0f").c_str() : "-",
+                                mapped ? cell(row.page[which], "%.0f").c_str() : "-", row.up[which].size());
+                }
             }
+            std::printf("(medians, from the start of the program; map position: the first GPS position the map\n"
+                        " page is told, map page: the page and the maps script loaded)\n");
         }
     }
     StopXvfb();
+    card.reset();
     if (options.dumpDir.empty() && status == 0)
         ::nftw(tempDir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
     else

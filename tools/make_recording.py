@@ -351,7 +351,7 @@ def make_one(args):
 
 
 def make_ts_bench(out, target_mb, csv_path=None, base_seconds=15,
-                  size=(1280, 720), video_kbps=10000):
+                  size=(1280, 720), video_kbps=10000, lat=1046.5, lon=10641.6):
     """A large transport stream: a short encode looped by ffmpeg to about
     target_mb, then one telemetry record per second of the whole file."""
     started = time.monotonic()
@@ -367,7 +367,7 @@ def make_ts_bench(out, target_mb, csv_path=None, base_seconds=15,
         run_ffmpeg(['ffmpeg', '-nostdin', '-hide_banner', '-v', 'error', '-y',
                     '-stream_loop', str(loops - 1), '-i', base,
                     '-map', '0', '-c', 'copy', '-f', 'mpegts', looped])
-        drive = Options().drive()
+        drive = Options(lat=lat, lon=lon).drive()
         recs = []
 
         def payload_for(k):
@@ -492,7 +492,8 @@ def main(argv=None):
         elif args.card:
             make_card(args.card, args.parts, args.seconds)
         elif args.ts_bench:
-            make_ts_bench(args.ts_bench, args.target_mb, args.expect_csv)
+            make_ts_bench(args.ts_bench, args.target_mb, args.expect_csv,
+                          lat=args.lat, lon=args.lon)
         else:
             make_one(args)
     except (ToolError, mp4.Mp4Error, ts.TsError, ValueError, OSError) as e:

@@ -108,6 +108,7 @@ wxMainFrame::wxMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     engine_->SetMessageHandler([](const std::string& text, const std::string& caption) {
         platform::ShowMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption));
     });
+    engine_->SetTelemetryHandler([this](const RecordingTelemetry& telemetry) { OnTelemetryPublished(telemetry); });
 }
 
 wxMainFrame::~wxMainFrame()

@@ -110,6 +110,7 @@ public:
 
 private:
     static void OnVlcEvent(const libvlc_event_t* event, void* userData);
+    void OnTelemetryPublished(const RecordingTelemetry& telemetry);
     void Post(wxEventType type);
     void InitCaptureFolder();
 

@@ -44,6 +44,23 @@ void wxMainFrame::OnVlcEvent(const libvlc_event_t* event, void* userData)
     self->Post(wxEVT_TIME_UPDATE);
 }
 
+// The telemetry pass's thread, once a transport stream's records are in.
+// OpenRecording found none yet and sent the default position; the map is
+// now told record 0's, as OpenRecording tells it for a recording whose
+// records are there at once. Read, decide, post, as OnVlcEvent.
+void wxMainFrame::OnTelemetryPublished(const RecordingTelemetry& telemetry)
+{
+    const auto& records = telemetry.timeline.Records();
+    if (records.empty() || records[0].status != 'A')
+        return;
+    {
+        std::lock_guard<std::mutex> lock(positionMutex_);
+        currentLatitude_ = records[0].latitude;
+        currentLongitude_ = records[0].longitude;
+    }
+    Post(wxEVT_GPS_POSITION);
+}
+
 void wxMainFrame::OpenRecording(const std::string& path, const std::string& name)
 {
     OrvanaHub* hub = built_;
@@ -68,6 +85,8 @@ void wxMainFrame::OpenRecording(const std::string& path, const std::string& name
     BindVideoPanel();
     engine_->Play();
     UpdateSpeedText();
+    // A transport stream has no records yet (its pass has just begun): it
+    // gets the default position now, and record 0's when they arrive.
     const auto telemetry = engine_->Telemetry();
     const auto& records = telemetry->timeline.Records();
     {
@@ -97,8 +116,12 @@ void wxMainFrame::OnTimeUpdate(wxCommandEvent&)
     if (!hub)
         return;
     player::ClockReading clock;
-    if (engine_->GetKind() == KIND_TS) {
-        clock = player::StreamClock(engine_->GetPosition(), engine_->GetStreamDuration());
+    const auto telemetry = engine_->Telemetry();
+    if (telemetry->kind == KIND_TS) {
+        // Until the pass tells the stream's duration, libVLC's length stands in.
+        const std::int64_t total =
+            player::StreamTotal(!telemetry->pending, telemetry->streamDuration, engine_->GetLength());
+        clock = player::StreamClock(engine_->GetPosition(), total);
     } else {
         mediaLength_ = engine_->GetLength();
         clock = player::MediaClock(mediaLength_, engine_->GetTime());

@@ -28,6 +28,13 @@ ClockReading StreamClock(float position, std::int64_t durationMs)
     return reading;
 }
 
+std::int64_t StreamTotal(bool durationKnown, std::int64_t streamDuration, std::int64_t mediaLength)
+{
+    if (durationKnown)
+        return streamDuration;
+    return mediaLength > 0 ? mediaLength : 0;
+}
+
 ClockReading MediaClock(std::int64_t length, std::int64_t time)
 {
     ClockReading reading;

@@ -25,6 +25,10 @@ struct ClockReading {
 // A transport stream: position share of the stream's duration, in single
 // precision as the read-out has always been computed.
 ClockReading StreamClock(float position, std::int64_t durationMs);
+// A transport stream's total for StreamClock: its stream duration once the
+// telemetry pass has told it, libVLC's length until then (0 while that is
+// unknown too), so the read-out runs from the first frame on.
+std::int64_t StreamTotal(bool durationKnown, std::int64_t streamDuration, std::int64_t mediaLength);
 // Any other recording: libVLC's length and time.
 ClockReading MediaClock(std::int64_t length, std::int64_t time);
 

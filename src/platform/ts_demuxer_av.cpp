@@ -145,6 +145,7 @@ public:
     bool ReadNext(TsAccessUnit* unit) override;
     void Close() override;
     int LastError() const override { return error_; }
+    void SetCancel(const std::atomic<bool>* cancel) override { pass_.SetCancel(cancel); }
 
 private:
     enum class State { Closed, Opened, Reading, Replaying, Ended };

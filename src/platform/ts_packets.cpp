@@ -73,6 +73,10 @@ bool TsPacketReader::Load(std::int64_t from, std::int64_t need)
         return true;
     if (failed_ || !file_ || !buffer_)
         return false;
+    if (cancel_ && cancel_->load(std::memory_order_relaxed)) {
+        failed_ = true;
+        return false;
+    }
     // Whatever is held from `from` on stays; the rest of the room is read.
     std::int64_t keep = 0;
     if (from >= bufferStart_ && from < bufferStart_ + length_) {

@@ -3,6 +3,7 @@
 // chunks: the telemetry pass touches every packet of the file, so the
 // common step (next packet, sync byte in place) stays inline.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -32,6 +33,9 @@ public:
     // Reads the packets of `layout` that end before `end`. `chunk` is the
     // size of each read. False when the buffer cannot be had.
     bool Start(const TsFile* file, const TsLayout& layout, std::int64_t end, std::size_t chunk);
+    // Polled before each chunk is read: once it is set the reader ends as
+    // on a read error, so a long pass stops within one chunk.
+    void SetCancel(const std::atomic<bool>* cancel) { cancel_ = cancel; }
 
     // The next packet (188 bytes from its sync byte); null at the end or on
     // a read error. A partial packet at the end is no packet. Where a sync
@@ -63,6 +67,7 @@ private:
     bool Load(std::int64_t from, std::int64_t need);
 
     const TsFile* file_ = nullptr;
+    const std::atomic<bool>* cancel_ = nullptr;
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::int64_t capacity_ = 0;
     std::int64_t bufferStart_ = 0;  // file offset of buffer_[0]

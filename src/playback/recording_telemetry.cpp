@@ -14,10 +14,11 @@ namespace {
 // much room. `read(buffer, capacity)` answers a count, or a negative or zero
 // count when there is nothing to keep.
 template <typename Read>
-std::vector<GPSRecord> CountThenRead(Read read)
+std::vector<GPSRecord> CountThenRead(Read read, const std::atomic<bool>* cancel = nullptr)
 {
     const std::int32_t count = read(nullptr, 0);
-    if (count <= 0)
+    // A cancelled count is short: no second pass over the file for it.
+    if (count <= 0 || (cancel && cancel->load()))
         return {};
     std::vector<GPSRecord> records;
     try {
@@ -40,19 +41,22 @@ std::vector<GPSRecord> ReadMp4Records(const char* path)
 
 // Both calls go through one demuxer, which keeps what the counting pass
 // delivered so that the reading call does not demultiplex the file again.
-std::vector<GPSRecord> ReadTsRecords(const char* path, std::int32_t* duration)
+std::vector<GPSRecord> ReadTsRecords(const char* path, std::int32_t* duration, const std::atomic<bool>* cancel)
 {
     const std::unique_ptr<TsDemuxer> demuxer = platform::CreateTsDemuxer();
     if (!demuxer)
         return {};
-    return CountThenRead([&](GPSRecord* buffer, std::int32_t capacity) {
-        return ReadTsGpsRecords(*demuxer, path, buffer, capacity, duration);
-    });
+    demuxer->SetCancel(cancel);
+    return CountThenRead(
+        [&](GPSRecord* buffer, std::int32_t capacity) {
+            return ReadTsGpsRecords(*demuxer, path, buffer, capacity, duration);
+        },
+        cancel);
 }
 
 }  // namespace
 
-RecordingTelemetry LoadRecordingTelemetry(const char* path, const char* name)
+RecordingTelemetry LoadRecordingTelemetry(const char* path, const char* name, const std::atomic<bool>* cancel)
 {
     RecordingTelemetry result;
     result.kind = GetRecordingKind(name);
@@ -66,7 +70,7 @@ RecordingTelemetry LoadRecordingTelemetry(const char* path, const char* name)
     case KIND_TS:
         // Accepted whatever the reader finds: libVLC plays it regardless.
         result.accepted = path != nullptr;
-        result.timeline = RecordTimeline(path ? ReadTsRecords(path, &result.streamDuration) : std::vector<GPSRecord>{},
+        result.timeline = RecordTimeline(path ? ReadTsRecords(path, &result.streamDuration, cancel) : std::vector<GPSRecord>{},
                                          KIND_TS);
         break;
     case KIND_OTHER:

@@ -1,6 +1,8 @@
 #include "playback/vlc_wrapper.h"
 
+#include <atomic>
 #include <cstdio>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,20 @@ const libvlc_event_type_t kAttachedEvents[] = {
     libvlc_MediaPlayerEndReached,    // 265
 };
 
+// The events after which the player no longer needs the whole bandwidth of
+// the medium: the video is up, the clock runs, or it will not play at all.
+const libvlc_event_type_t kStartedEvents[] = {
+    libvlc_MediaPlayerVout,
+    libvlc_MediaPlayerTimeChanged,
+    libvlc_MediaPlayerEndReached,
+    libvlc_MediaPlayerEncounteredError,
+    libvlc_MediaPlayerStopped,
+};
+
+// A pass whose video never starts (opened without Play, or paused while
+// opening) reads anyway after this long.
+constexpr auto kLongestGateWait = std::chrono::seconds(10);
+
 bool FileExists(const std::string& path)
 {
     struct stat st;
@@ -21,6 +37,11 @@ bool FileExists(const std::string& path)
 }
 
 }  // namespace
+
+struct VLCWrapper::TelemetryPass {
+    std::atomic<bool> cancel{false};
+    std::thread thread;
+};
 
 VLCWrapper::VLCWrapper()
     : telemetry_(std::make_shared<RecordingTelemetry>())
@@ -31,14 +52,25 @@ VLCWrapper::VLCWrapper()
         player_.reset(libvlc_media_player_new(instance_.get()));
     if (player_)
         events_ = libvlc_media_player_event_manager(player_.get());
+    if (events_) {
+        ownEventsAttached_ = true;
+        for (libvlc_event_type_t type : kStartedEvents)
+            ownEventsAttached_ = libvlc_event_attach(events_, type, &VLCWrapper::OnPlayerStarted, this) == 0 &&
+                                 ownEventsAttached_;
+    }
 }
 
 VLCWrapper::~VLCWrapper()
 {
     // The callback's owner may already be half destroyed: no notification may
-    // arrive once we start tearing down. Releasing the player then stops its
-    // threads before the telemetry they read goes away.
+    // arrive once we start tearing down, from the telemetry pass or libVLC.
+    // Releasing the player then stops its threads before the telemetry they
+    // read goes away.
+    CancelPass();
     DetachEvents();
+    if (events_)
+        for (libvlc_event_type_t type : kStartedEvents)
+            libvlc_event_detach(events_, type, &VLCWrapper::OnPlayerStarted, this);
     player_.reset();
     media_.reset();
     instance_.reset();
@@ -53,11 +85,12 @@ void VLCWrapper::DetachEvents()
     callback_ = nullptr;
 }
 
-void VLCWrapper::Publish(std::shared_ptr<const RecordingTelemetry> telemetry)
+std::uint64_t VLCWrapper::Publish(std::shared_ptr<const RecordingTelemetry> telemetry)
 {
     std::lock_guard<std::mutex> lock(telemetryMutex_);
     telemetry_.swap(telemetry);
     // The old snapshot is released outside the lock when `telemetry` dies.
+    return ++generation_;
 }
 
 std::shared_ptr<const RecordingTelemetry> VLCWrapper::Telemetry() const
@@ -71,11 +104,137 @@ void VLCWrapper::SetMessageHandler(MessageHandler handler)
     messageHandler_ = std::move(handler);
 }
 
+void VLCWrapper::SetTelemetryHandler(TelemetryHandler handler)
+{
+    telemetryHandler_ = std::move(handler);
+}
+
+void VLCWrapper::OnPlayerStarted(const libvlc_event_t*, void* engine)
+{
+    static_cast<VLCWrapper*>(engine)->OpenGate();
+}
+
+void VLCWrapper::OpenGate()
+{
+    {
+        std::lock_guard<std::mutex> lock(gateMutex_);
+        if (gateOpen_)
+            return;
+        gateOpen_ = true;
+    }
+    gateChanged_.notify_all();
+}
+
+bool VLCWrapper::WaitForGate(const TelemetryPass& pass)
+{
+    std::unique_lock<std::mutex> lock(gateMutex_);
+    gateChanged_.wait_for(lock, kLongestGateWait, [&] { return gateOpen_ || pass.cancel.load(); });
+    return !pass.cancel.load();
+}
+
+void VLCWrapper::StartPass(const char* path, const char* name, std::uint64_t generation)
+{
+    auto pass = std::make_unique<TelemetryPass>();
+    const TelemetryPass* running = pass.get();
+    std::string p = path, n = name;
+    try {
+        pass->thread = std::thread([this, running, p, n, generation] { RunPass(*running, p, n, generation); });
+    } catch (const std::system_error&) {
+        // No thread to be had: read it here and now, as a slow open, and
+        // without waiting for a first frame that cannot come meanwhile.
+        OpenGate();
+        RunPass(*running, p, n, generation);
+        return;
+    }
+    pass_ = std::move(pass);
+}
+
+void VLCWrapper::RunPass(const TelemetryPass& pass, const std::string& path, const std::string& name,
+                         std::uint64_t generation)
+{
+    if (!WaitForGate(pass))
+        return;
+    std::shared_ptr<const RecordingTelemetry> loaded =
+        std::make_shared<RecordingTelemetry>(LoadRecordingTelemetry(path.c_str(), name.c_str(), &pass.cancel));
+    // A cancelled pass stopped part-way: what it counted is not the file's.
+    if (pass.cancel.load())
+        return;
+    std::shared_ptr<const RecordingTelemetry> replaced;
+    {
+        std::lock_guard<std::mutex> lock(telemetryMutex_);
+        if (generation != generation_)
+            return;
+        replaced = telemetry_;
+        telemetry_ = loaded;
+    }
+    if (telemetryHandler_)
+        telemetryHandler_(*loaded);
+}
+
+void VLCWrapper::CancelPass()
+{
+    if (!pass_)
+        return;
+    {
+        // Under the gate's lock, so that a pass about to wait sees it.
+        std::lock_guard<std::mutex> lock(gateMutex_);
+        pass_->cancel = true;
+    }
+    gateChanged_.notify_all();
+    // The reader polls the flag per chunk it reads: this waits for at most
+    // one chunk (and the handler, when the pass had just ended).
+    if (pass_->thread.joinable())
+        pass_->thread.join();
+    pass_.reset();
+}
+
+void VLCWrapper::FinishTelemetry()
+{
+    OpenGate();
+    if (pass_ && pass_->thread.joinable())
+        pass_->thread.join();
+    pass_.reset();
+}
+
+bool VLCWrapper::SetMedia(const char* path)
+{
+    std::string utf8;
+    if (!instance_ || !player_ || !platform::SystemPathToUtf8(path, &utf8))
+        return false;
+    libvlc_media_t* media = libvlc_media_new_path(instance_.get(), utf8.c_str());
+    if (!media)
+        return false;
+    libvlc_media_player_set_media(player_.get(), media);
+    // The player holds its own reference; ours to the replaced media goes.
+    media_.reset(media);
+    return true;
+}
+
 bool VLCWrapper::Open(const char* path, const char* name)
 {
+    // A pass still reading the previous recording stops first: nothing it
+    // found may land in this one.
+    CancelPass();
+
     // The previous records go first, whatever this open decides.
     auto cleared = std::make_shared<RecordingTelemetry>();
     cleared->kind = GetRecordingKind(name);
+    if (cleared->kind == KIND_TS && path) {
+        // A transport stream's telemetry is a pass over the whole file, too
+        // slow to wait for on a memory card: the video starts now and the
+        // records and duration follow when the pass publishes them.
+        cleared->accepted = true;
+        cleared->pending = true;
+        const std::uint64_t generation = Publish(cleared);
+        const bool playable = SetMedia(path);
+        {
+            // Without the player's events nothing would open it.
+            std::lock_guard<std::mutex> lock(gateMutex_);
+            gateOpen_ = !ownEventsAttached_ || !playable;
+        }
+        StartPass(path, name, generation);
+        return playable;
+    }
     Publish(cleared);
 
     auto loaded = std::make_shared<RecordingTelemetry>(LoadRecordingTelemetry(path, name));
@@ -96,16 +255,7 @@ bool VLCWrapper::Open(const char* path, const char* name)
         return false;
     }
 
-    std::string utf8;
-    if (!instance_ || !player_ || !platform::SystemPathToUtf8(path, &utf8))
-        return false;
-    libvlc_media_t* media = libvlc_media_new_path(instance_.get(), utf8.c_str());
-    if (!media)
-        return false;
-    libvlc_media_player_set_media(player_.get(), media);
-    // The player holds its own reference; ours to the replaced media goes.
-    media_.reset(media);
-    return true;
+    return SetMedia(path);
 }
 
 void VLCWrapper::Play()

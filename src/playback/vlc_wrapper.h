@@ -3,11 +3,14 @@
 // output bound to a native child window, and the telemetry of the open
 // recording.
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include <vlc/vlc.h>
 
@@ -19,6 +22,11 @@ public:
     // Shows a message to the user (text, caption). The application wires it
     // to the toolkit's message box; tests record it.
     using MessageHandler = std::function<void(const std::string& text, const std::string& caption)>;
+    // Told on the telemetry pass's own thread that a transport stream's
+    // records and duration have just been published (the snapshot that
+    // Telemetry() now answers). Like the libVLC callback it may only read,
+    // decide and post.
+    using TelemetryHandler = std::function<void(const RecordingTelemetry& telemetry)>;
 
     VLCWrapper();
     virtual ~VLCWrapper();
@@ -59,17 +67,49 @@ public:
     std::shared_ptr<const RecordingTelemetry> Telemetry() const;
 
     void SetMessageHandler(MessageHandler handler);
+    // Set before the first Open: the pass's thread reads it unlocked.
+    void SetTelemetryHandler(TelemetryHandler handler);
+    // Waits for a running telemetry pass to publish. For tools and tests:
+    // the viewer never waits for one.
+    void FinishTelemetry();
 
 private:
     struct InstanceDeleter { void operator()(libvlc_instance_t* p) const { libvlc_release(p); } };
     struct PlayerDeleter { void operator()(libvlc_media_player_t* p) const { libvlc_media_player_release(p); } };
     struct MediaDeleter { void operator()(libvlc_media_t* p) const { libvlc_media_release(p); } };
 
-    void Publish(std::shared_ptr<const RecordingTelemetry> telemetry);
+    struct TelemetryPass;
+
+    // Replaces the snapshot and starts a new generation; returns it.
+    std::uint64_t Publish(std::shared_ptr<const RecordingTelemetry> telemetry);
+    void StartPass(const char* path, const char* name, std::uint64_t generation);
+    void RunPass(const TelemetryPass& pass, const std::string& path, const std::string& name,
+                 std::uint64_t generation);
+    void CancelPass();
+    bool SetMedia(const char* path);
     void DetachEvents();
+    // The first frame gate: a pass waits to read until the video is up.
+    static void OnPlayerStarted(const libvlc_event_t* event, void* engine);
+    void OpenGate();
+    bool WaitForGate(const TelemetryPass& pass);
 
     mutable std::mutex telemetryMutex_;
     std::shared_ptr<const RecordingTelemetry> telemetry_;
+    // Bumped by every Open: a pass publishes only into the generation it
+    // was started for, never into a later recording.
+    std::uint64_t generation_ = 0;
+
+    // The transport stream's pass still reading, if any; GUI thread only.
+    std::unique_ptr<TelemetryPass> pass_;
+    TelemetryHandler telemetryHandler_;
+
+    // Set by libVLC's event thread once the open recording shows video (or
+    // ends or fails), cleared by Open. A pass reading the card at the same
+    // time as libVLC would halve the bandwidth the first frame waits for.
+    std::mutex gateMutex_;
+    std::condition_variable gateChanged_;
+    bool gateOpen_ = false;
+    bool ownEventsAttached_ = false;
 
     void* userData_ = nullptr;
     libvlc_callback_t callback_ = nullptr;

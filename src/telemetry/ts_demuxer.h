@@ -3,6 +3,7 @@
 // is a platform component: the reader knows only these six operations, so
 // the demuxer underneath (src/platform/ts_demuxer_av.*) can change freely.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -32,6 +33,10 @@ public:
     virtual void Close() = 0;
     // A code for the last failure, for diagnostics only.
     virtual int LastError() const = 0;
+    // A flag another thread may set to stop a pass: ReadNext then soon
+    // answers false, as at the end. A demuxer that cannot stop early keeps
+    // to the end.
+    virtual void SetCancel(const std::atomic<bool>* cancel) { (void)cancel; }
 };
 
 // The telemetry stream's mark in the program map: stream_type 0x06 (private

@@ -390,11 +390,28 @@ void MapWindowTest::PlayAndFollow(const std::string& recording, std::size_t reac
         EXPECT_EQ(moves.size(), handled.size());
     }
 
+    // A transport stream's records come from a pass that begins with the
+    // first frame: the page is told the default position at the open, as
+    // for a recording without records, and record 0's once they are in.
+    const bool stream = recording.size() > 3 && recording.compare(recording.size() - 3, 3, ".ts") == 0;
+    const Position defaultPosition{"10.775000", "106.693333"};
+    std::vector<Position> linePoints = expected;
+    std::size_t first = 0;
+    if (stream) {
+        ASSERT_FALSE(moves.empty());
+        EXPECT_EQ(moves[0].fields[0] + " " + moves[0].fields[1],
+                  defaultPosition.latitude + " " + defaultPosition.longitude)
+            << "first call " << moves[0].Text();
+        // (The fixture's drive happens to start there too.)
+        first = 1;
+        linePoints.insert(linePoints.begin(), defaultPosition);
+    }
+
     // The positions the page was given, repeats folded, up to the last
     // record: the recording's, all of them, in order.
     std::vector<std::string> given;
     std::size_t lengthAtFirst = 0, lengthAtLast = 0;
-    for (std::size_t i = 0; i < moves.size(); ++i) {
+    for (std::size_t i = first; i < moves.size(); ++i) {
         const PageCall& call = moves[i];
         ASSERT_EQ(call.fields.size(), 5u) << call.Text();
         const std::string position = call.fields[0] + " " + call.fields[1];
@@ -409,12 +426,12 @@ void MapWindowTest::PlayAndFollow(const std::string& recording, std::size_t reac
         // Each point of the line is one of the recording's, in its order.
         std::size_t next = 0;
         for (const std::string& point : path) {
-            while (next < expected.size() && !SamePoint(point, expected[next]))
+            while (next < linePoints.size() && !SamePoint(point, linePoints[next]))
                 ++next;
-            EXPECT_LT(next, expected.size()) << "line point " << point << " is no position of the recording, or "
-                                             << "out of order: " << call.fields[4];
+            EXPECT_LT(next, linePoints.size()) << "line point " << point << " is no position of the recording, or "
+                                               << "out of order: " << call.fields[4];
         }
-        if (i == 0)
+        if (i == first)
             lengthAtFirst = path.size();
         lengthAtLast = path.size();
         if (call.fields[0] == last.latitude && call.fields[1] == last.longitude)

@@ -59,6 +59,32 @@ TEST(PlayerClock, StreamShareOfTheDurationInSinglePrecision)
     }
 }
 
+// A transport stream's total before and after its telemetry pass.
+TEST(PlayerClock, StreamTotalIsLibVlcsLengthUntilTheDurationIsKnown)
+{
+    struct Row {
+        bool known;
+        long long duration;
+        long long length;
+        long long total;
+    };
+    const Row rows[] = {
+        {true, 150040, 150100, 150040},  // the stream's duration wins once told
+        {true, 0, 150100, 0},            // told: none (not a usable stream), as before
+        {false, 0, 150100, 150100},      // still reading: libVLC's length
+        {false, 0, -1, 0},               // libVLC does not know it yet either
+        {false, 0, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.known << " " << row.duration << " " << row.length);
+        EXPECT_EQ(player::StreamTotal(row.known, row.duration, row.length), row.total);
+    }
+    // The read-out then runs from the first frame on.
+    const player::ClockReading clock = player::StreamClock(0.5f, player::StreamTotal(false, 0, 150100));
+    EXPECT_EQ(clock.elapsed, 75050);
+    EXPECT_EQ(clock.progress, 50);
+}
+
 TEST(PlayerClock, MediaProgressAndUnknownCounts)
 {
     struct Row {

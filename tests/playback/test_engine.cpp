@@ -3,7 +3,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -217,11 +221,12 @@ TEST_F(EngineTest, PlaysATransportStreamAndFollowsItsRecordsByPosition)
     const std::string path = FixturePath("drive.ts");
     ASSERT_TRUE(engine_->Open(path.c_str(), "drive.ts"));
     EXPECT_EQ(engine_->GetKind(), KIND_TS);
-    EXPECT_EQ(engine_->GetRecordCount(), 10);
-    EXPECT_NEAR(engine_->GetStreamDuration(), 10000, 200);
-
     engine_->Play();
     ASSERT_TRUE(WaitPlaying());
+    // The pass reads once the video is up; its snapshot then stays.
+    ASSERT_TRUE(PumpUntil([&] { return !engine_->Telemetry()->pending; }, 15s));
+    EXPECT_EQ(engine_->GetRecordCount(), 10);
+    EXPECT_NEAR(engine_->GetStreamDuration(), 10000, 200);
     const auto telemetry = engine_->Telemetry();
     int lastIndex = -1;
     int reported = 0;
@@ -252,10 +257,13 @@ TEST_F(EngineTest, ATransportStreamWithoutTelemetryStillOpens)
 {
     const std::string good = FixturePath("drive.ts");
     ASSERT_TRUE(engine_->Open(good.c_str(), "drive.ts"));
+    engine_->FinishTelemetry();
     ASSERT_GT(engine_->GetStreamDuration(), 0);
 
     const std::string broken = FixturePath("not_a_stream.ts");
     EXPECT_TRUE(engine_->Open(broken.c_str(), "not_a_stream.ts"));
+    engine_->FinishTelemetry();
+    EXPECT_FALSE(engine_->Telemetry()->pending);
     EXPECT_EQ(engine_->GetKind(), KIND_TS);
     EXPECT_EQ(engine_->GetRecordCount(), 0);
     // Not the previous recording's length.
@@ -264,10 +272,149 @@ TEST_F(EngineTest, ATransportStreamWithoutTelemetryStillOpens)
 
     const std::string none = FixturePath("no_registration.ts");
     EXPECT_TRUE(engine_->Open(none.c_str(), "no_registration.ts"));
+    engine_->FinishTelemetry();
     EXPECT_EQ(engine_->GetRecordCount(), 0);
     EXPECT_NEAR(engine_->GetStreamDuration(), 5000, 200);
     engine_->Play();
     EXPECT_TRUE(WaitPlaying());
+}
+
+// What the telemetry handler saw, and on which thread.
+struct Published {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<const RecordingTelemetry>> snapshots;
+    std::vector<std::thread::id> threads;
+    std::size_t Count()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return snapshots.size();
+    }
+};
+
+TEST_F(EngineTest, ATransportStreamPlaysFirstAndItsTelemetryFollowsOffThisThread)
+{
+    Published published;
+    engine_->SetTelemetryHandler([&](const RecordingTelemetry&) {
+        std::lock_guard<std::mutex> lock(published.mutex);
+        published.snapshots.push_back(engine_->Telemetry());
+        published.threads.push_back(std::this_thread::get_id());
+    });
+    const std::string path = FixturePath("drive.ts");
+    ASSERT_TRUE(engine_->Open(path.c_str(), "drive.ts"));
+    // Nothing is read before the video is up, so this is still Open's own
+    // snapshot: accepted, no records, no duration.
+    {
+        const auto first = engine_->Telemetry();
+        EXPECT_TRUE(first->pending);
+        EXPECT_TRUE(first->accepted);
+        EXPECT_EQ(first->kind, KIND_TS);
+        EXPECT_EQ(first->timeline.Count(), 0);
+        EXPECT_EQ(first->streamDuration, 0);
+        EXPECT_EQ(published.Count(), 0u);
+    }
+    engine_->Play();
+    ASSERT_TRUE(PumpUntil([&] { return published.Count() == 1; }, 15s)) << "the records never arrived";
+    std::lock_guard<std::mutex> lock(published.mutex);
+    EXPECT_NE(published.threads[0], std::this_thread::get_id());
+    const auto& snapshot = published.snapshots[0];
+    EXPECT_FALSE(snapshot->pending);
+    EXPECT_EQ(snapshot->timeline.Count(), 10);
+    EXPECT_NEAR(snapshot->streamDuration, 10000, 200);
+    // Exactly what a synchronous load of the same file answers.
+    const RecordingTelemetry direct = LoadRecordingTelemetry(path.c_str(), "drive.ts");
+    ASSERT_EQ(direct.timeline.Count(), 10);
+    EXPECT_EQ(direct.streamDuration, snapshot->streamDuration);
+    for (int i = 0; i < 10; ++i) {
+        const auto& a = direct.timeline.Records()[static_cast<std::size_t>(i)];
+        const auto& b = snapshot->timeline.Records()[static_cast<std::size_t>(i)];
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "record " << i;
+    }
+    EXPECT_EQ(engine_->Telemetry(), snapshot);
+}
+
+// Opens in quick succession, each while the last pass may still run (or
+// wait for its first frame): after each Open returns, only that recording's
+// telemetry may be published.
+TEST_F(EngineTest, APassNeverPublishesIntoALaterRecording)
+{
+    struct Entry {
+        int opened = -1;  // an Open that returned, or -1 for a publication
+        int count = -1;
+        RecordingKind kind = KIND_OTHER;
+    };
+    std::mutex mutex;
+    std::vector<Entry> log;
+    engine_->SetTelemetryHandler([&](const RecordingTelemetry& t) {
+        std::lock_guard<std::mutex> lock(mutex);
+        log.push_back({-1, t.timeline.Count(), t.kind});
+    });
+    struct Row {
+        const char* name;
+        int records;
+        RecordingKind kind;
+    };
+    const Row rows[] = {
+        {"drive.ts", 10, KIND_TS},       {"south_west.ts", 5, KIND_TS}, {"sizes.ts", 4, KIND_TS},
+        {"drive_moov_last.mp4", 10, KIND_MP4}, {"no_registration.ts", 0, KIND_TS},
+    };
+    const int kRows = static_cast<int>(sizeof rows / sizeof rows[0]);
+    int waited = 0;  // passes waited for: each of them must have published
+    for (int i = 0; i < 40; ++i) {
+        const Row& row = rows[i % kRows];
+        const std::string path = FixturePath(row.name);
+        ASSERT_TRUE(engine_->Open(path.c_str(), row.name)) << row.name;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            log.push_back({i % kRows, -1, row.kind});
+        }
+        if (i % 3 == 0)
+            engine_->Play();
+        // Sometimes long enough for the pass to end, mostly not.
+        if (i % 4 == 0 || i == 39) {
+            engine_->FinishTelemetry();
+            waited += row.kind == KIND_TS;
+        }
+        testsupport::Pump(std::chrono::milliseconds(i % 5 * 10));
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    int current = -1;
+    int publications = 0;
+    for (const Entry& e : log) {
+        if (e.opened >= 0) {
+            current = e.opened;
+            continue;
+        }
+        ++publications;
+        ASSERT_GE(current, 0);
+        SCOPED_TRACE(rows[current].name);
+        EXPECT_EQ(e.kind, KIND_TS);
+        EXPECT_EQ(rows[current].kind, KIND_TS);
+        EXPECT_EQ(e.count, rows[current].records);
+    }
+    EXPECT_GE(publications, waited);
+    const auto last = engine_->Telemetry();
+    EXPECT_FALSE(last->pending);
+    EXPECT_EQ(last->timeline.Count(), rows[(40 - 1) % kRows].records);
+}
+
+TEST_F(EngineTest, ClosingWithAPassWaitingOrReadingEndsAtOnce)
+{
+    std::atomic<int> published{0};
+    for (int i = 0; i < 10; ++i) {
+        auto engine = std::make_unique<VLCWrapper>();
+        engine->SetTelemetryHandler([&](const RecordingTelemetry&) { ++published; });
+        const std::string path = FixturePath("drive.ts");
+        ASSERT_TRUE(engine->Open(path.c_str(), "drive.ts"));
+        if (i % 2)
+            engine->Play();
+        // The destructor cancels the pass and joins its thread; a pass that
+        // is never started by a first frame must not hold it for long.
+        engine.reset();
+    }
+    // Whatever was published came before its engine was gone: nothing later.
+    const int seen = published.load();
+    testsupport::Pump(200ms);
+    EXPECT_EQ(published.load(), seen);
 }
 
 }  // namespace

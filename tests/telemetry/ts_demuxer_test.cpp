@@ -4,6 +4,7 @@
 
 #include "platform/ts_demuxer_av.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -433,6 +434,55 @@ TEST(TsDemuxerFreshFile, AFileJustWrittenIsReadTwice)
     const std::uint64_t before = platform::TsDemuxerFullPasses();
     EXPECT_EQ(ReadFile(file.path()).count, 2);
     EXPECT_EQ(platform::TsDemuxerFullPasses() - before, 2u);
+}
+
+// A pass stopped by its flag ends within one read of the file, keeps nothing
+// for the next call, and the next pass reads the file whole again.
+TEST(TsDemuxerCancel, AFlagStopsThePassWithinOneChunk)
+{
+    // 60 records, one per ~180 KB of video: the file spans many 1 MiB reads.
+    Stream s;
+    s.Tables();
+    for (int i = 0; i < 60; ++i) {
+        s.Telemetry(i, 90000 * (i + 1));
+        for (int v = 0; v < 10; ++v)
+            s.Video(90000 * (i + 1) + 3600 * v, 18000);
+    }
+    TempFile file(s.bytes());
+    ASSERT_TRUE(file.ok());
+    ASSERT_GT(s.bytes().size(), std::size_t{8} << 20);
+
+    struct Row {
+        int setAfter;  // units delivered before the flag is set; -1: set before the pass
+        int most;      // units delivered in all, at most
+    };
+    // A 1 MiB read holds at most 6 records here: the pass runs on to the end of
+    // the read it is in, never into the next one.
+    const Row rows[] = {{-1, 0}, {0, 7}, {1, 8}, {30, 37}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.setAfter);
+        StderrCapture quiet;
+        std::atomic<bool> cancel{row.setAfter < 0};
+        const auto demuxer = platform::CreateTsDemuxer(platform::TsDemuxerOptions{0});
+        demuxer->SetCancel(&cancel);
+        ASSERT_TRUE(demuxer->Open(file.path()));
+        ASSERT_TRUE(demuxer->Prepare());
+        int delivered = 0;
+        TsAccessUnit unit;
+        while (demuxer->ReadNext(&unit)) {
+            if (delivered++ == row.setAfter)
+                cancel = true;
+        }
+        demuxer->Close();
+        EXPECT_LE(delivered, row.most);
+        EXPECT_LT(delivered, 60);
+
+        // Not kept: the next call reads the file again and finds all of it.
+        cancel = false;
+        const std::uint64_t passes = platform::TsDemuxerFullPasses();
+        EXPECT_EQ(ReadTsGpsRecords(*demuxer, file.path(), nullptr, 0, nullptr), 60);
+        EXPECT_EQ(platform::TsDemuxerFullPasses() - passes, 1u);
+    }
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
-#include <wx/sizer.h>
 #include <wx/webview.h>
 
 #include "map/osm_script_builder.h"
@@ -52,15 +51,9 @@ protected:
         testsupport::PrepareWebViewEnvironment();
         server_ = new FakeMapsServer;
         ASSERT_TRUE(server_->Start());
-        frame_ = new wxFrame(nullptr, wxID_ANY, "osm page test", wxPoint(20, 20), wxSize(490, 330));
-        view_ = wxWebView::New(frame_, wxID_ANY, wxWebViewDefaultURLStr, wxDefaultPosition, wxDefaultSize,
-                               wxWebViewBackendDefault, 0, "panel");
+        view_ = testsupport::NewWebViewFrame("osm page test", &frame_);
         ASSERT_NE(view_, nullptr);
         platform::IdentifyWebViewApplication(view_, "Orvana", ORVANA_VERSION);
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(view_, 1, wxEXPAND);
-        frame_->SetSizer(sizer);
-        frame_->Show();
     }
 
     static void TearDownTestSuite()

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <map>
 
+#include <wx/frame.h>
+#include <wx/sizer.h>
 #include <wx/webview.h>
 
 #include "map/script_text.h"
@@ -19,6 +21,20 @@ void PrepareWebViewEnvironment()
     // needed no sandbox setting.
     ::setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
     ::setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 1);
+}
+
+wxWebView* NewWebViewFrame(const char* title, wxFrame** frame)
+{
+    *frame = new wxFrame(nullptr, wxID_ANY, title, wxPoint(20, 20), wxSize(490, 330));
+    wxWebView* view = wxWebView::New(*frame, wxID_ANY, wxWebViewDefaultURLStr, wxDefaultPosition, wxDefaultSize,
+                                     wxWebViewBackendDefault, 0, "panel");
+    if (!view)
+        return nullptr;
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(view, 1, wxEXPAND);
+    (*frame)->SetSizer(sizer);
+    (*frame)->Show();
+    return view;
 }
 
 std::string WaitForLoadedPage(const FakeMapsServer& server, std::size_t loadedBefore,

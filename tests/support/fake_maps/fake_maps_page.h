@@ -9,6 +9,7 @@
 
 #include "support/fake_maps/fake_maps_server.h"
 
+class wxFrame;
 class wxWebView;
 
 namespace testsupport {
@@ -17,6 +18,11 @@ namespace testsupport {
 // web view is created. Only this process and the engine's helper processes
 // it starts see them.
 void PrepareWebViewEnvironment();
+
+// A shown 490 x 330 frame filled by a web view named "panel", as the map
+// window holds its own; the frame in `frame`, the view returned (null when
+// the toolkit has no web view).
+wxWebView* NewWebViewFrame(const char* title, wxFrame** frame);
 
 // Waits until a page has run its load handlers with the fake, after
 // `loadedBefore` pages had (ReportsOf("loaded").size() before loading);

@@ -1,13 +1,17 @@
 #include "map/map_frame.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include <wx/utils.h>
 #include <wx/webview.h>
 
 #include "map/maps_settings.h"
+#include "map/navigation_rules.h"
 #include "map/osm_script_builder.h"
 #include "orvana_version.h"
 #include "map/page_call.h"
+#include "platform/platform.h"
 #include "platform/platform_gui.h"
 #include "skin/controls/skin_buttons.h"
 #include "skin/controls/skin_static.h"
@@ -59,6 +63,12 @@ wxMapFrame* wxMapFrame::Build(OrvanaHub& hub)
                                      wxASCII_STR(wxWebViewBackendDefault), 0, "panel");
     hub.mapWebView = frame->webView_;
     frame->webView_->Bind(wxEVT_WEBVIEW_LOADED, &wxMapFrame::OnPageLoaded, frame);
+    frame->webView_->Bind(wxEVT_WEBVIEW_NAVIGATING, &wxMapFrame::OnNavigating, frame);
+    frame->webView_->Bind(wxEVT_WEBVIEW_NEWWINDOW, &wxMapFrame::OnNewWindow, frame);
+    // The page is the whole of what the view shows: no back, reload or
+    // "open in new window" from a menu of the engine's.
+    frame->webView_->EnableContextMenu(false);
+    platform::WatchWebProcess(frame->webView_, frame->alive_, [frame] { frame->OnWebProcessEnded(); });
     platform::IdentifyWebViewApplication(frame->webView_, "Orvana", ORVANA_VERSION);
 
     // The window is the Google page's builder; the OpenStreetMap page is
@@ -75,8 +85,9 @@ wxMapFrame* wxMapFrame::Build(OrvanaHub& hub)
     builder.Build();
     // The page's base is the program folder, where the car icon and the
     // map library are.
-    frame->webView_->SetPage(wxString::FromUTF8(builder.GetPage()),
-                             wxString::FromUTF8("file://" + hub.programFolder + "/"));
+    frame->pageText_ = builder.GetPage();
+    frame->pageBase_ = "file://" + hub.programFolder + "/";
+    frame->LoadPage();
 
     const std::pair<const char*, wxWindow*> registrations[] = {
         {"MapFrame", frame},
@@ -94,6 +105,57 @@ void wxMapFrame::Bind(OrvanaHub* hub)
 }
 
 // ---- the page ----
+
+void wxMapFrame::LoadPage()
+{
+    webView_->SetPage(wxString::FromUTF8(pageText_), wxString::FromUTF8(pageBase_));
+}
+
+void wxMapFrame::OnNavigating(wxWebViewEvent& event)
+{
+    const std::string url = event.GetURL().utf8_string();
+    const mapview::NavigationChoice choice = mapview::ChooseNavigation(
+        url, pageBase_, false, event.GetNavigationAction() == wxWEBVIEW_NAV_ACTION_USER);
+    if (choice == mapview::NavigationChoice::Stay)
+        return;
+    event.Veto();
+    if (choice == mapview::NavigationChoice::OpenInBrowser)
+        wxLaunchDefaultBrowser(event.GetURL());
+}
+
+void wxMapFrame::OnNewWindow(wxWebViewEvent& event)
+{
+    // The view opens no window of its own either way.
+    const std::string url = event.GetURL().utf8_string();
+    if (mapview::ChooseNavigation(url, pageBase_, true, event.GetNavigationAction() == wxWEBVIEW_NAV_ACTION_USER) ==
+        mapview::NavigationChoice::OpenInBrowser)
+        wxLaunchDefaultBrowser(event.GetURL());
+}
+
+void wxMapFrame::OnWebProcessEnded()
+{
+    if (givenUp_)
+        return;
+    // The page is gone with its process: calls wait for the new one.
+    pageReady_ = false;
+    // A page that takes its process down again and again is not loaded for
+    // ever: four ends within five seconds are a crash loop.
+    const std::uint64_t now = platform::TickCount();
+    processEnds_.push_back(now);
+    while (!processEnds_.empty() && now - processEnds_.front() > 5000)
+        processEnds_.pop_front();
+    if (processEnds_.size() >= 4) {
+        givenUp_ = true;
+        std::fprintf(stderr, "orvana: the map's web process keeps ending; the map is not loaded again\n");
+        return;
+    }
+    ++reloads_;
+    LoadPage();
+    // Once ready, the page gets the view's size and the car's position, as
+    // after a resize (the calls wait in the queue until then).
+    relayoutPending_ = true;
+    Relayout();
+}
 
 void wxMapFrame::OnPageLoaded(wxWebViewEvent& event)
 {

@@ -3,6 +3,8 @@
 // placed once beside the player window and docked at its left edge. The
 // player moves the car through the page's script functions.
 
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,6 +40,10 @@ public:
     void CallPage(const std::string& function, const std::vector<std::string>& args) override;
     // Whether the page's own script has loaded (its functions exist).
     bool IsPageReady() const { return pageReady_; }
+    // How often the page was loaded again after its web process ended, and
+    // whether that has been given up (a crash loop).
+    int GetPageReloads() const { return reloads_; }
+    bool HasGivenUpReloading() const { return givenUp_; }
     wxWebView* GetWebView() const { return webView_; }
 
     void Relayout();
@@ -59,6 +65,10 @@ private:
     void OnActivate(wxActivateEvent& event);
     void OnPageLoaded(wxWebViewEvent& event);
     void PageReady();
+    void LoadPage();
+    void OnNavigating(wxWebViewEvent& event);
+    void OnNewWindow(wxWebViewEvent& event);
+    void OnWebProcessEnded();
 
     bool placed_ = false;
     bool relayoutPending_ = false;
@@ -71,6 +81,14 @@ private:
     // dropped.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     bool pageReady_ = false;
+    // The page as built at start-up and its base address, kept to load it
+    // again when the web process has ended.
+    std::string pageText_;
+    std::string pageBase_;
+    // The times of the web process's recent ends.
+    std::deque<std::uint64_t> processEnds_;
+    int reloads_ = 0;
+    bool givenUp_ = false;
     // The latest call of each function while the page is not ready, sent in
     // the order the functions were first called.
     std::vector<std::string> pendingOrder_;

@@ -203,6 +203,39 @@ void IdentifyWebViewApplication(wxWebView* view, const std::string& name, const 
                                                             version.c_str());
 }
 
+namespace {
+
+struct ProcessWatch {
+    std::weak_ptr<void> alive;
+    std::function<void()> ended;
+};
+
+void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data)
+{
+    // Ended through the engine's own call: we asked for it.
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+        return;
+    auto* watch = static_cast<ProcessWatch*>(data);
+    if (!watch->alive.expired() && watch->ended)
+        watch->ended();
+}
+
+void FreeProcessWatch(gpointer data, GClosure*)
+{
+    delete static_cast<ProcessWatch*>(data);
+}
+
+}  // namespace
+
+void WatchWebProcess(wxWebView* view, std::weak_ptr<void> alive, std::function<void()> ended)
+{
+    auto* native = view ? static_cast<WebKitWebView*>(view->GetNativeBackend()) : nullptr;
+    if (!native || !WEBKIT_IS_WEB_VIEW(native))
+        return;
+    g_signal_connect_data(native, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated),
+                          new ProcessWatch{std::move(alive), std::move(ended)}, FreeProcessWatch, GConnectFlags(0));
+}
+
 wxString PicturesFolder()
 {
     return wxStandardPaths::Get().GetUserDir(wxStandardPaths::Dir_Pictures);

@@ -62,6 +62,12 @@ void AskPageScript(wxWebView* view, const std::string& script, std::weak_ptr<voi
 // servers the page loads from can tell who asks (tile servers require it).
 void IdentifyWebViewApplication(wxWebView* view, const std::string& name, const std::string& version);
 
+// Calls `ended` on the GUI thread each time the process that runs the web
+// view's pages ends on its own (a crash, or killed for memory), unless
+// `alive` has expired by then. The view shows nothing until it loads a
+// page again.
+void WatchWebProcess(wxWebView* view, std::weak_ptr<void> alive, std::function<void()> ended);
+
 // The user's pictures folder.
 wxString PicturesFolder();
 

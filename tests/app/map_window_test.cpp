@@ -12,7 +12,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
+#include <signal.h>
+#include <unistd.h>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -177,6 +181,74 @@ std::string Text(const wxPoint& p)
     return std::to_string(p.x) + "," + std::to_string(p.y);
 }
 
+// The engine's web processes started by this process (the map's page).
+std::vector<pid_t> WebProcesses()
+{
+    std::vector<pid_t> pids;
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return pids;
+    while (dirent* entry = ::readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        if (pid <= 0)
+            continue;
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        // pid (comm) state ppid ...
+        const auto close = line.rfind(')');
+        if (close == std::string::npos || line.find("(WebKitWebProces") == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (parent == ::getpid() && state != 'Z')
+            pids.push_back(pid);
+    }
+    ::closedir(proc);
+    return pids;
+}
+
+// Standard error into a file while it lives.
+class StderrCapture {
+public:
+    StderrCapture() : path_("/tmp/orvana-map-stderr-" + std::to_string(::getpid()))
+    {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        const int fd = ::open(path_.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ~StderrCapture()
+    {
+        Restore();
+        std::remove(path_.c_str());
+    }
+    std::string Text()
+    {
+        std::fflush(stderr);
+        std::ifstream in(path_);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    void Restore()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+    }
+
+private:
+    std::string path_;
+    int saved_ = -1;
+};
+
 class MapWindowTest : public playertest::PlayerWindowTest {
 protected:
     static void SetUpTestSuite()
@@ -279,6 +351,10 @@ protected:
     // go through its first `reached` positions in order; prints the delay
     // from the player handling each position to the page's move_pos running.
     void PlayAndFollow(const std::string& recording, std::size_t reached);
+    // Kills the web process while a recording plays: the page comes back,
+    // is told the size and the position, and follows on; five times in a
+    // row; then a crash loop ends in one log line.
+    void SurviveWebProcessEnds();
     // Sizes the window to a table of sizes and checks each report to the page.
     void ResizeAndReport();
     // Plays a recording under a locale with a decimal comma (skips when none
@@ -724,6 +800,116 @@ TEST_F(OsmMapWindowTest, APlayedTransportStreamMovesTheCarThroughItsPositions)
 TEST_F(OsmMapWindowTest, ADecimalCommaLocaleChangesNoNumberThePageGets)
 {
     FollowUnderADecimalComma();
+}
+
+void MapWindowTest::SurviveWebProcessEnds()
+{
+    OpenFixture("drive.ts");
+    ASSERT_TRUE(WaitPlayingPast(0));
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE("kill " + std::to_string(round));
+        const std::vector<pid_t> before = WebProcesses();
+        ASSERT_EQ(before.size(), 1u) << "the map's web process is not among this process's children";
+        const auto killed = std::chrono::steady_clock::now();
+        ASSERT_EQ(::kill(before[0], SIGKILL), 0);
+        ASSERT_TRUE(PumpUntil([&] { return map_->GetPageReloads() == round && map_->IsPageReady(); }, 5s))
+            << "reloads " << map_->GetPageReloads();
+        const auto ready = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed);
+        std::printf("[ recovery ] kill %d: page ready again after %lld ms\n", round, static_cast<long long>(ready.count()));
+        EXPECT_LE(ready.count(), 2000);
+        const std::vector<pid_t> after = WebProcesses();
+        ASSERT_EQ(after.size(), 1u);
+        EXPECT_NE(after[0], before[0]);
+        if (Provider() == "osm") {
+            std::string error;
+            ASSERT_EQ(testsupport::EvaluateScript(map_->GetWebView(), testsupport::LeafletPageReporter(*server_),
+                                                  kAnswerTimeout, &error),
+                      std::optional<std::string>("ready"))
+                << error;
+            // Told its size: Leaflet's map fills the view.
+            EXPECT_EQ(testsupport::EvaluateScript(map_->GetWebView(),
+                                                  "map.getSize().x === document.getElementById('map_canvas')."
+                                                  "clientWidth && map.getSize().x > 100",
+                                                  kAnswerTimeout),
+                      std::optional<std::string>("true"));
+        } else {
+            // The new page's first calls: the size, then the position.
+            std::vector<FakeMapsReport> calls;
+            ASSERT_TRUE(PumpUntil(
+                [&] {
+                    const std::vector<FakeMapsReport> loaded = server_->ReportsOf("loaded");
+                    if (loaded.empty())
+                        return false;
+                    calls = server_->ReportsOf("page", loaded.back().page);
+                    return calls.size() >= 2;
+                },
+                kAnswerTimeout));
+            EXPECT_EQ(calls[0].tag, "resizeWindow");
+            EXPECT_EQ(calls[0].body, R"(["445","235"])");
+            EXPECT_EQ(calls[1].tag, "move_pos");
+        }
+        // And it follows on: the car moves on the new page.
+        const auto marker = [&] {
+            return testsupport::EvaluateScript(map_->GetWebView(),
+                                               Provider() == "osm" ? "marker.getLatLng().lat + ',' + marker.getLatLng().lng"
+                                                                   : "fakeMaps.state().marker.position.join(',')",
+                                               kAnswerTimeout)
+                .value_or("");
+        };
+        const std::string first = marker();
+        EXPECT_TRUE(PumpUntil([&] { return marker() != first; }, 5s)) << "the car stays at " << first;
+        // Kills this far apart are no crash loop.
+        Pump(2s);
+        // Enough of the drive left for the next round.
+        if (Engine()->GetTime() > 5000) {
+            OpenFixture("drive.ts");
+            ASSERT_TRUE(WaitPlayingPast(0));
+        }
+    }
+    EXPECT_FALSE(map_->HasGivenUpReloading());
+
+    // A process that ends again and again, within a second of its start:
+    // given up after a few, with one line. (Each is let live 400 ms: the
+    // engine itself aborts when its process dies before it has told its
+    // process id.)
+    StderrCapture captured;
+    pid_t last = 0;
+    int kills = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!map_->HasGivenUpReloading() && std::chrono::steady_clock::now() < deadline) {
+        for (const pid_t pid : WebProcesses()) {
+            if (pid != last) {
+                Pump(400ms);
+                ::kill(pid, SIGKILL);
+                last = pid;
+                ++kills;
+            }
+        }
+        Pump(20ms);
+    }
+    Pump(500ms);
+    const std::string text = captured.Text();
+    captured.Restore();
+    EXPECT_TRUE(map_->HasGivenUpReloading());
+    EXPECT_LE(kills, 4);
+    EXPECT_EQ(WebProcesses().size(), 0u) << "loaded again after giving up";
+    std::size_t lines = 0;
+    for (auto at = text.find("the map's web process keeps ending"); at != std::string::npos;
+         at = text.find("the map's web process keeps ending", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << text;
+    // The viewer goes on without the map.
+    EXPECT_TRUE(player_->IsShown());
+}
+
+TEST_F(MapWindowTest, AnEndedWebProcessLoadsThePageAgain)
+{
+    SurviveWebProcessEnds();
+}
+
+TEST_F(OsmMapWindowTest, AnEndedWebProcessLoadsThePageAgain)
+{
+    SurviveWebProcessEnds();
 }
 
 }  // namespace

@@ -63,8 +63,9 @@ wxMapFrame* wxMapFrame::Build(OrvanaHub& hub)
                                      wxASCII_STR(wxWebViewBackendDefault), 0, "panel");
     hub.mapWebView = frame->webView_;
     frame->webView_->Bind(wxEVT_WEBVIEW_LOADED, &wxMapFrame::OnPageLoaded, frame);
-    frame->webView_->Bind(wxEVT_WEBVIEW_NAVIGATING, &wxMapFrame::OnNavigating, frame);
-    frame->webView_->Bind(wxEVT_WEBVIEW_NEWWINDOW, &wxMapFrame::OnNewWindow, frame);
+    platform::GuardWebViewNavigation(frame->webView_, frame->alive_, [frame](const platform::WebNavigation& navigation) {
+        return frame->DecideNavigation(navigation);
+    });
     // The page is the whole of what the view shows: no back, reload or
     // "open in new window" from a menu of the engine's.
     frame->webView_->EnableContextMenu(false);
@@ -111,25 +112,16 @@ void wxMapFrame::LoadPage()
     webView_->SetPage(wxString::FromUTF8(pageText_), wxString::FromUTF8(pageBase_));
 }
 
-void wxMapFrame::OnNavigating(wxWebViewEvent& event)
+bool wxMapFrame::DecideNavigation(const platform::WebNavigation& navigation)
 {
-    const std::string url = event.GetURL().utf8_string();
-    const mapview::NavigationChoice choice = mapview::ChooseNavigation(
-        url, pageBase_, false, event.GetNavigationAction() == wxWEBVIEW_NAV_ACTION_USER);
-    if (choice == mapview::NavigationChoice::Stay)
-        return;
-    event.Veto();
-    if (choice == mapview::NavigationChoice::OpenInBrowser)
-        wxLaunchDefaultBrowser(event.GetURL());
-}
-
-void wxMapFrame::OnNewWindow(wxWebViewEvent& event)
-{
-    // The view opens no window of its own either way.
-    const std::string url = event.GetURL().utf8_string();
-    if (mapview::ChooseNavigation(url, pageBase_, true, event.GetNavigationAction() == wxWEBVIEW_NAV_ACTION_USER) ==
-        mapview::NavigationChoice::OpenInBrowser)
-        wxLaunchDefaultBrowser(event.GetURL());
+    const mapview::NavigationChoice choice =
+        mapview::ChooseNavigation(navigation.url, pageBase_, navigation.newWindow, navigation.userAction);
+    if (choice == mapview::NavigationChoice::OpenInBrowser) {
+        // Out of the engine's decision first.
+        const wxString url = wxString::FromUTF8(navigation.url);
+        CallAfter([url] { wxLaunchDefaultBrowser(url); });
+    }
+    return choice == mapview::NavigationChoice::Stay;
 }
 
 void wxMapFrame::OnWebProcessEnded()

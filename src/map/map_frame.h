@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app_hub.h"
+#include "platform/platform_gui.h"
 #include "map/script_builder.h"
 #include "skin/frames/skin_frame.h"
 
@@ -66,8 +67,9 @@ private:
     void OnPageLoaded(wxWebViewEvent& event);
     void PageReady();
     void LoadPage();
-    void OnNavigating(wxWebViewEvent& event);
-    void OnNewWindow(wxWebViewEvent& event);
+    // Whether a navigation of the view may go on; a web link the user
+    // clicked goes to the desktop's browser instead.
+    bool DecideNavigation(const platform::WebNavigation& navigation);
     void OnWebProcessEnded();
 
     bool placed_ = false;

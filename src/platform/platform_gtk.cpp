@@ -205,6 +205,51 @@ void IdentifyWebViewApplication(wxWebView* view, const std::string& name, const 
 
 namespace {
 
+struct NavigationGuard {
+    std::weak_ptr<void> alive;
+    std::function<bool(const WebNavigation&)> decide;
+};
+
+WebNavigation Describe(WebKitNavigationAction* action, bool newWindow)
+{
+    WebNavigation navigation;
+    const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    navigation.url = uri ? uri : "";
+    navigation.newWindow = newWindow;
+    navigation.userAction = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+    return navigation;
+}
+
+gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data)
+{
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+        return FALSE;  // responses: the engine's own choice
+    auto* guard = static_cast<NavigationGuard*>(data);
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+    const bool go = !guard->alive.expired() && guard->decide && guard->decide(Describe(action, newWindow));
+    if (go && !newWindow)
+        webkit_policy_decision_use(decision);
+    else
+        webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+// A script's window.open comes here without a policy decision first.
+GtkWidget* OnCreateWebView(WebKitWebView*, WebKitNavigationAction* action, gpointer data)
+{
+    auto* guard = static_cast<NavigationGuard*>(data);
+    if (!guard->alive.expired() && guard->decide)
+        guard->decide(Describe(action, true));
+    return nullptr;
+}
+
+void FreeNavigationGuard(gpointer data, GClosure*)
+{
+    delete static_cast<NavigationGuard*>(data);
+}
+
 struct ProcessWatch {
     std::weak_ptr<void> alive;
     std::function<void()> ended;
@@ -226,6 +271,38 @@ void FreeProcessWatch(gpointer data, GClosure*)
 }
 
 }  // namespace
+
+void GuardWebViewNavigation(wxWebView* view, std::weak_ptr<void> alive,
+                            std::function<bool(const WebNavigation&)> decide)
+{
+    auto* native = view ? static_cast<WebKitWebView*>(view->GetNativeBackend()) : nullptr;
+    if (!native || !WEBKIT_IS_WEB_VIEW(native))
+        return;
+    for (const char* signal : {"decide-policy", "create"})
+        g_signal_handlers_disconnect_matched(native, G_SIGNAL_MATCH_ID, g_signal_lookup(signal, WEBKIT_TYPE_WEB_VIEW), 0,
+                                             nullptr, nullptr, nullptr);
+    // A link that names another window, or a script's window.open, would
+    // take the engine down its new-window road, which aborts the whole
+    // program in this engine version before anyone is asked: such a link is
+    // followed as a plain one (and so comes to `decide` as a clicked link),
+    // and window.open opens nothing.
+    static const char kSameWindowLinks[] =
+        "window.open = function () { return null; };"
+        "document.addEventListener('click', function (e) {"
+        "  var a = e.target && e.target.closest ? e.target.closest('a[target], area[target]') : null;"
+        "  if (a && a.getAttribute('target') !== '_self') a.removeAttribute('target');"
+        "}, true);"
+        "document.addEventListener('auxclick', function (e) {"
+        "  if (e.target && e.target.closest && e.target.closest('a, area')) e.preventDefault();"
+        "}, true);";
+    WebKitUserScript* script = webkit_user_script_new(kSameWindowLinks, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(native), script);
+    webkit_user_script_unref(script);
+    auto* guard = new NavigationGuard{std::move(alive), std::move(decide)};
+    g_signal_connect(native, "decide-policy", G_CALLBACK(OnDecidePolicy), guard);
+    g_signal_connect_data(native, "create", G_CALLBACK(OnCreateWebView), guard, FreeNavigationGuard, GConnectFlags(0));
+}
 
 void WatchWebProcess(wxWebView* view, std::weak_ptr<void> alive, std::function<void()> ended)
 {

@@ -62,6 +62,22 @@ void AskPageScript(wxWebView* view, const std::string& script, std::weak_ptr<voi
 // servers the page loads from can tell who asks (tile servers require it).
 void IdentifyWebViewApplication(wxWebView* view, const std::string& name, const std::string& version);
 
+// A navigation a web view's page asks for: the address, whether it wants a
+// window of its own, and whether the user clicked (a link) for it.
+struct WebNavigation {
+    std::string url;
+    bool newWindow = false;
+    bool userAction = false;
+};
+
+// Puts every navigation of the view (its page, its frames) and every new
+// window its page asks for to `decide`, on the GUI thread: true lets a
+// navigation go on; new windows are never opened. Takes the decisions over
+// from the toolkit (its own reports of them, and its new-window handling,
+// which the engine does not survive for a script's window.open, end).
+void GuardWebViewNavigation(wxWebView* view, std::weak_ptr<void> alive,
+                            std::function<bool(const WebNavigation&)> decide);
+
 // Calls `ended` on the GUI thread each time the process that runs the web
 // view's pages ends on its own (a crash, or killed for memory), unless
 // `alive` has expired by then. The view shows nothing until it loads a

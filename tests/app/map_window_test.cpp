@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <mutex>
 #include <sstream>
@@ -37,6 +38,7 @@
 #include "support/fake_maps/fake_maps_page.h"
 #include "support/fake_maps/fake_maps_server.h"
 #include "support/gui_test.h"
+#include "support/gui_windows.h"
 
 using namespace std::chrono_literals;
 using testsupport::FakeMapsReport;
@@ -355,6 +357,11 @@ protected:
     // is told the size and the position, and follows on; five times in a
     // row; then a crash loop ends in one log line.
     void SurviveWebProcessEnds();
+    // Clicks links in the page with the real pointer: a web link reaches the
+    // desktop's browser (a script of the test's own, first on PATH as
+    // xdg-open) and the page stays; other links and script-opened windows
+    // go nowhere.
+    void ClickLinks();
     // Sizes the window to a table of sizes and checks each report to the page.
     void ResizeAndReport();
     // Plays a recording under a locale with a decimal comma (skips when none
@@ -910,6 +917,115 @@ TEST_F(MapWindowTest, AnEndedWebProcessLoadsThePageAgain)
 TEST_F(OsmMapWindowTest, AnEndedWebProcessLoadsThePageAgain)
 {
     SurviveWebProcessEnds();
+}
+
+void MapWindowTest::ClickLinks()
+{
+    // The desktop's browser: records what it was asked to open.
+    const std::string folder = "/tmp/orvana-browser-" + std::to_string(::getpid());
+    const std::string opened = folder + "/opened.txt";
+    ::mkdir(folder.c_str(), 0700);
+    {
+        std::ofstream script(folder + "/xdg-open");
+        script << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened << "'\n";
+    }
+    ::chmod((folder + "/xdg-open").c_str(), 0700);
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    ::setenv("PATH", (folder + ":" + path).c_str(), 1);
+    struct Cleanup {
+        std::string folder, path;
+        ~Cleanup()
+        {
+            ::setenv("PATH", path.c_str(), 1);
+            std::remove((folder + "/opened.txt").c_str());
+            std::remove((folder + "/xdg-open").c_str());
+            ::rmdir(folder.c_str());
+        }
+    } cleanup{folder, path};
+    const auto openedText = [&] {
+        std::ifstream in(opened);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+
+    wxWebView* view = map_->GetWebView();
+    const auto eval = [&](const std::string& expression) {
+        return testsupport::EvaluateScript(view, expression, kAnswerTimeout).value_or("<error>");
+    };
+    // Links of the test's own at the page's top left, over the map.
+    ASSERT_EQ(eval("(function () {"
+                   "  function add(id, href, target, top) {"
+                   "    var a = document.createElement('a'); a.id = id; a.href = href; a.textContent = id;"
+                   "    if (target) a.target = target;"
+                   "    a.style.cssText = 'position:absolute;left:60px;top:' + top + 'px;z-index:100000;"
+                   "background:#fff;padding:4px;font:14px sans-serif';"
+                   "    document.body.appendChild(a);"
+                   "  }"
+                   "  add('web', 'https://example.org/terms', '', 10);"
+                   "  add('blank', 'https://example.org/new', '_blank', 40);"
+                   "  add('file', 'file:///etc/hostname', '', 70);"
+                   "  return 'added'; })()"),
+              "added");
+    testsupport::Mouse mouse;
+    const auto click = [&](const std::string& selector) {
+        const std::string at = eval("(function () { var r = document.querySelector(\"" + selector +
+                                    "\").getBoundingClientRect(); return Math.round(r.left + r.width / 2) + ',' + "
+                                    "Math.round(r.top + r.height / 2); })()");
+        const auto comma = at.find(',');
+        ASSERT_NE(comma, std::string::npos) << selector << ": " << at;
+        mouse.Click(testsupport::Mouse::At(view, std::stoi(at.substr(0, comma)), std::stoi(at.substr(comma + 1))));
+    };
+    // The page is still the page: its own object and functions are there
+    // and the car moves.
+    const auto pageStays = [&](const std::string& lat, const std::string& lng) {
+        map_->CallPage("move_pos", {lat, lng});
+        const std::string marker = Provider() == "osm"
+                                       ? "marker.getLatLng().lat + ',' + marker.getLatLng().lng"
+                                       : "fakeMaps.state().marker.position.join(',')";
+        EXPECT_TRUE(PumpUntil([&] { return eval(marker) == lat.substr(0, 7) + "," + lng.substr(0, 8); }, kAnswerTimeout))
+            << eval(marker);
+        EXPECT_EQ(eval("document.getElementById('web') !== null"), "true") << "the page was replaced";
+        EXPECT_EQ(map_->GetPageReloads(), 0);
+    };
+
+    click("#web");
+    EXPECT_TRUE(PumpUntil([&] { return openedText() == "https://example.org/terms\n"; }, 5s)) << openedText();
+    pageStays("10.8123", "106.7123");
+
+    click("#blank");
+    EXPECT_TRUE(PumpUntil([&] { return openedText() == "https://example.org/terms\nhttps://example.org/new\n"; }, 5s))
+        << openedText();
+    pageStays("10.8234", "106.7234");
+
+    if (Provider() == "osm") {
+        click(".leaflet-control-attribution a[href*=copyright]");
+        EXPECT_TRUE(PumpUntil([&] { return openedText().find("https://www.openstreetmap.org/copyright\n") !=
+                                           std::string::npos; },
+                              5s))
+            << openedText();
+        pageStays("10.8345", "106.7345");
+    }
+
+    // Refused: a file link, a window a script opens, a script going away.
+    const std::string before = openedText();
+    click("#file");
+    eval("(window.open('https://example.org/popup'), 1)");
+    eval("(setTimeout(function () { location.href = 'https://example.org/away'; }, 0), 1)");
+    Pump(1s);
+    EXPECT_EQ(openedText(), before);
+    pageStays("10.8456", "106.7456");
+    EXPECT_EQ(eval("location.href"), "file://" + std::string(ORVANA_BIN_DIR) + "/");
+}
+
+TEST_F(MapWindowTest, ALinkGoesToTheBrowserAndTheMapStays)
+{
+    ClickLinks();
+}
+
+TEST_F(OsmMapWindowTest, ALinkGoesToTheBrowserAndTheMapStays)
+{
+    ClickLinks();
 }
 
 }  // namespace

@@ -47,7 +47,7 @@
 #include "app/app_hub.h"
 #include "app/main_frame.h"
 #include "app/orvana_app.h"
-#include "playback/vlc_wrapper.h"
+#include "playback/playback_engine.h"
 #include "skin/controls/skin_list_ctrl.h"
 #include "skin/skin_registry.h"
 #include "skin/skin_tool.h"
@@ -302,13 +302,13 @@ struct FillFigures {
 // rows being in place; the first paint after it is timed apart.
 bool MeasureFill(OrvanaHub& hub, const std::string& folder, int runs, FillFigures* figures)
 {
-    wxSkinListCtrl* list = hub.recordingsList;
+    wxSkinListCtrl* list = hub.listWindow->Controls().recordingsList;
     const auto fillOnce = [&](bool keep) {
         list->SetTopRow(0);
         Pump(std::chrono::milliseconds(20));
         const auto start = Clock::now();
-        hub.player->SetFolder(folder);
-        hub.ShowListFolder(folder);
+        hub.windows.Player()->SetFolder(folder);
+        hub.windows.ShowListFolder(folder);
         const auto filled = Clock::now();
         list->Update();
         const auto painted = Clock::now();
@@ -456,7 +456,7 @@ int RunInToolkit(const Options& options)
         wxSkinTool::SetImagePrefix(ORVANA_BENCH_BIN_DIR);
         hub.programFolder = ORVANA_BENCH_BIN_DIR;
         StartWindowSet(hub, "");
-        if (!hub.playerWindow || !hub.recordingsList || !hub.listWindow) {
+        if (!hub.playerWindow || !hub.listWindow->Controls().recordingsList || !hub.listWindow) {
             std::fprintf(stderr, "bench_list: the window set was not built\n");
             return 1;
         }

@@ -71,7 +71,7 @@ int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
 void Scan(benchmark::State& state)
 {
     const std::string folder = Folder(state.range(0));
-    wxFileScanner scanner;
+    FileScanner scanner;
     for (auto _ : state) {
         scanner.Scan(folder);
         benchmark::DoNotOptimize(scanner.GetFirstName());
@@ -135,7 +135,7 @@ void ToolkitDirScan(benchmark::State& state)
 }
 #endif
 
-std::vector<std::string> Names(const wxFileScanner& scanner)
+std::vector<std::string> Names(const FileScanner& scanner)
 {
     std::vector<std::string> names;
     for (const char* name = scanner.GetFirstName(); name; name = scanner.GetNextName(name))
@@ -144,10 +144,10 @@ std::vector<std::string> Names(const wxFileScanner& scanner)
 }
 
 // One step per iteration, walking through every name of the folder.
-template <const char* (wxFileScanner::*Step)(const char*) const>
+template <const char* (FileScanner::*Step)(const char*) const>
 void StepThroughNames(benchmark::State& state)
 {
-    wxFileScanner scanner;
+    FileScanner scanner;
     scanner.Scan(Folder(state.range(0)));
     const std::vector<std::string> names = Names(scanner);
     std::size_t i = 0;
@@ -160,13 +160,13 @@ void StepThroughNames(benchmark::State& state)
 // What a walk of the list from its start costs for the same steps.
 void LinearFind(benchmark::State& state)
 {
-    wxFileScanner scanner;
+    FileScanner scanner;
     scanner.Scan(Folder(state.range(0)));
     const std::vector<std::string> names = Names(scanner);
     std::size_t i = 0;
     for (auto _ : state) {
         const auto it = std::find_if(names.begin(), names.end(), [&](const std::string& stored) {
-            return std::strncmp(stored.c_str(), names[i].c_str(), wxFileScanner::kCompareLength) == 0;
+            return std::strncmp(stored.c_str(), names[i].c_str(), FileScanner::kCompareLength) == 0;
         });
         benchmark::DoNotOptimize(it);
         i = i + 1 == names.size() ? 0 : i + 1;
@@ -241,8 +241,8 @@ int main(int argc, char** argv)
     const auto lookup = [](benchmark::internal::Benchmark* b) {
         b->Arg(1000)->Arg(10000)->Unit(benchmark::kNanosecond)->Repetitions(5)->ReportAggregatesOnly(true);
     };
-    lookup(benchmark::RegisterBenchmark("next_name", StepThroughNames<&wxFileScanner::GetNextName>));
-    lookup(benchmark::RegisterBenchmark("previous_name", StepThroughNames<&wxFileScanner::GetPreviousName>));
+    lookup(benchmark::RegisterBenchmark("next_name", StepThroughNames<&FileScanner::GetNextName>));
+    lookup(benchmark::RegisterBenchmark("previous_name", StepThroughNames<&FileScanner::GetPreviousName>));
     lookup(benchmark::RegisterBenchmark("linear_find", LinearFind));
 
     RatioReporter reporter;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/app_hub.h"
 #include "app/main_frame.h"
 #include "skin/controls/skin_static.h"
 #include "skin/frames/modal.h"
@@ -23,9 +22,9 @@ wxCaptureFrame::wxCaptureFrame(wxWindow* parent, wxWindowID id, const wxString& 
 
 wxCaptureFrame::~wxCaptureFrame() = default;
 
-void wxCaptureFrame::Bind(OrvanaHub* hub)
+void wxCaptureFrame::ServePlayer(wxMainFrame* player)
 {
-    hub_ = hub;
+    player_ = player;
     picture_->Disable();
 }
 
@@ -42,10 +41,10 @@ void wxCaptureFrame::ShowImage(const wxString& path)
 {
     picture_->SetNormalImage(wxSkinTool::LoadImageFile(path));
     picture_->Refresh();
-    if (!hub_ || !hub_->playerWindow)
+    if (!player_)
         return;
     unsigned width = 0, height = 0;
-    hub_->playerWindow->GetEngine()->GetVideoSize(&width, &height);
+    player_->GetEngine()->GetVideoSize(&width, &height);
     SetSize(static_cast<int>(width) + 34, static_cast<int>(height) + 75);
 }
 
@@ -53,10 +52,10 @@ void wxCaptureFrame::OnCloseBox()
 {
     skin::MakeModal(this, false);
     Hide();
-    if (!wasPlaying_ || !hub_ || !hub_->playerWindow)
+    if (!wasPlaying_ || !player_)
         return;
     wasPlaying_ = false;
-    hub_->playerWindow->GetEngine()->Play();
+    player_->GetEngine()->Play();
     wxCommandEvent event(wxEVT_GPS_POSITION, 0);
-    hub_->playerWindow->GetEventHandler()->AddPendingEvent(event);
+    player_->GetEventHandler()->AddPendingEvent(event);
 }

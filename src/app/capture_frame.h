@@ -4,7 +4,7 @@
 
 #include "skin/frames/skin_frame.h"
 
-class OrvanaHub;
+class wxMainFrame;
 class wxSkinImage;
 
 class wxCaptureFrame : public wxSkinFrame {
@@ -14,8 +14,9 @@ public:
                    long style = wxDEFAULT_FRAME_STYLE, const wxString& name = wxFrameNameStr);
     ~wxCaptureFrame() override;
 
-    void Bind(OrvanaHub* hub);
-    using wxEvtHandler::Bind;
+    // The player whose video the window shows and which plays on when it
+    // closes.
+    void ServePlayer(wxMainFrame* player);
     void SetWasPlaying(bool wasPlaying) { wasPlaying_ = wasPlaying; }
     bool GetWasPlaying() const { return wasPlaying_; }
     // Shows the picture file and sizes the window to the video's size.
@@ -28,7 +29,7 @@ private:
     void OnSize(wxSizeEvent& event);
 
     bool wasPlaying_ = false;
-    OrvanaHub* hub_ = nullptr;
+    wxMainFrame* player_ = nullptr;
     wxSkinImage* picture_ = nullptr;
 
     wxDECLARE_EVENT_TABLE();

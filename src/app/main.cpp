@@ -3,7 +3,7 @@
 #include "app/orvana_app.h"
 #include "app/startup.h"
 
-wxIMPLEMENT_APP_NO_MAIN(_OrvanaApp);
+wxIMPLEMENT_APP_NO_MAIN(OrvanaApp);
 
 int main(int argc, char** argv)
 {

@@ -8,13 +8,21 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
-#include "app/app_hub.h"
 #include "app/player_events.h"
 #include "app/player_rules.h"
-#include "playback/vlc_wrapper.h"
+#include "playback/playback_engine.h"
 #include "recordings/file_scanner.h"
 #include "skin/frames/skin_frame.h"
+#include "windows/window_links.h"
+
+class WindowSet;
+class wxCaptureFrame;
+class wxSkinButton;
+class wxSkinFilledSlider;
+class wxSkinImage;
+class wxStaticText;
 
 // Window ids of the player's controls.
 enum : int {
@@ -37,13 +45,45 @@ enum : int {
 
 class wxKeyEvent;
 
-// The player's keyboard shortcuts, taken by the player, list and map windows
-// (Escape by the capture window too). After the windows are bound.
-void BindPlayerKeys(OrvanaHub& hub);
 player::Shortcut ShortcutOfKeyEvent(const wxKeyEvent& event);
 
 // libVLC's player states as the engine reports them.
 enum : int { STATE_PLAYING = 3, STATE_PAUSED = 4, STATE_STOPPED = 5, STATE_ENDED = 6 };
+
+// The player window's controls, made by its Build: the capture window, the
+// video panel libVLC draws into, the five pictures, the fifteen buttons,
+// the two sliders and the five texts.
+struct PlayerControls {
+    wxCaptureFrame* captureWindow = nullptr;
+    wxWindow* videoPanel = nullptr;
+    wxSkinImage* imgTitle = nullptr;
+    wxSkinImage* imgVolume = nullptr;
+    wxSkinImage* imgFilename = nullptr;
+    wxSkinImage* imgSize = nullptr;
+    wxSkinImage* imgSpeed = nullptr;
+    wxSkinButton* btnCapture = nullptr;
+    wxSkinButton* btnExpand = nullptr;
+    wxSkinButton* btnPlay = nullptr;
+    wxSkinButton* btnPause = nullptr;
+    wxSkinButton* btnStop = nullptr;
+    wxSkinButton* btnNext = nullptr;
+    wxSkinButton* btnPrevious = nullptr;
+    wxSkinButton* btnListOff = nullptr;
+    wxSkinButton* btnListOn = nullptr;
+    wxSkinButton* btnMapOff = nullptr;
+    wxSkinButton* btnMapOn = nullptr;
+    wxSkinButton* btnPlayMode = nullptr;
+    wxSkinButton* btnRepeatMode = nullptr;
+    wxSkinButton* btnFaster = nullptr;
+    wxSkinButton* btnSlower = nullptr;
+    wxSkinFilledSlider* slnProgress = nullptr;
+    wxSkinFilledSlider* slnVolume = nullptr;
+    wxStaticText* txtFilename = nullptr;
+    wxStaticText* txtElapsed = nullptr;
+    wxStaticText* txtTotal = nullptr;
+    wxStaticText* txtVolume = nullptr;
+    wxStaticText* txtSpeed = nullptr;
+};
 
 class wxMainFrame : public wxSkinFrame, public PlayerLink {
 public:
@@ -54,22 +94,25 @@ public:
     ~wxMainFrame() override;
 
     // Builds the player window, its capture window, video panel and
-    // controls into the hub and registers them with the skin registry.
-    static wxMainFrame* Build(OrvanaHub& hub);
+    // controls and registers them with the skin registry.
+    static wxMainFrame* Build(const std::string& programFolder);
     // The sizer layout, once, after the skin is applied.
     void LayOut();
+    const PlayerControls& Controls() const { return controls_; }
 
-    // Binds the window to the hub once every window exists: volume, the
-    // engine's notifications and video output, the capture folder. The video
-    // panel must be realized (shown) by now.
-    void Init(OrvanaHub* hub);
+    // Joins the window set once every window exists: volume, the engine's
+    // notifications and video output, the capture folder. The video panel
+    // must be realized (shown) by now.
+    void Init(WindowSet& windows);
+    // The keyboard shortcuts, taken by the window and by `others` (the list
+    // and map windows); Escape by the capture window too.
+    void TakeShortcutsOf(const std::vector<wxTopLevelWindow*>& others);
 
     void OpenRecording(const std::string& path, const std::string& name) override;
     void SetFolder(const std::string& folder) override;
     void SetSelectedName(const std::string& name) override { selectedName_ = name; }
     void PostOpenSelected() override { Post(wxEVT_OPEN_SELECTED); }
-    void RememberListOffset() override;
-    void RememberMapOffset() override;
+    void ShowSwitch(windows::Attached which, bool on) override;
     void SetMapViewSize(int width, int height) { mapViewWidth_ = width; mapViewHeight_ = height; }
     void MapResized(int width, int height) override
     {
@@ -80,7 +123,7 @@ public:
     // Read and written by the recordings list when a row is opened.
     std::uint64_t& LastListOpenTick() override { return lastListOpenTick_; }
     wxTopLevelWindow* GetFrame() override { return this; }
-    const wxFileScanner& GetScanner() const override { return scanner_; }
+    const FileScanner& GetScanner() const override { return scanner_; }
 
     // Does what the shortcut's button or slider does; false for a key that
     // means nothing now (the key then goes on to the focused control).
@@ -93,14 +136,12 @@ public:
     void ShowPauseButton();
     void Relayout();
 
-    VLCWrapper* GetEngine() { return engine_.get(); }
+    PlaybackEngine* GetEngine() { return engine_.get(); }
     const std::string& GetCurrentName() const { return currentName_; }
     const std::string& GetCurrentPath() const { return currentPath_; }
     const std::string& GetFolder() const override { return folder_; }
     const std::string& GetCaptureFolder() const { return captureFolder_; }
     bool GetPlayMode() const { return playMode_; }
-    wxPoint GetListOffset() const { return listOffset_; }
-    wxPoint GetMapOffset() const { return mapOffset_; }
     // The position last meant for the map (ddmm.mmmm).
     void GetCurrentPosition(double* latitude, double* longitude) const;
 
@@ -118,10 +159,7 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnActivate(wxActivateEvent& event);
-    void OnListOff(wxCommandEvent& event);
-    void OnListOn(wxCommandEvent& event);
-    void OnMapOff(wxCommandEvent& event);
-    void OnMapOn(wxCommandEvent& event);
+    void OnSwitch(wxCommandEvent& event);
     void OnExpand(wxCommandEvent& event);
     void OnCapture(wxCommandEvent& event);
     void OnSpeedUp(wxCommandEvent& event);
@@ -153,15 +191,13 @@ private:
     platform::NativeWindowHandle boundVideoWindow_ = 0;
     player::Debounce navigation_;
     player::Debounce capture_;
-    wxPoint listOffset_;
-    wxPoint mapOffset_;
     std::string currentName_;
     std::string currentPath_;
     std::string selectedName_;
-    // The hub the window was built into (its controls), and the one Init
-    // bound it to: the handlers act only from then on.
-    OrvanaHub* built_ = nullptr;
-    OrvanaHub* hub_ = nullptr;
+    PlayerControls controls_;
+    std::string programFolder_;
+    // The set Init joined: the handlers act only from then on.
+    WindowSet* windows_ = nullptr;
     std::uint64_t lastListOpenTick_ = 0;
     int mapViewWidth_ = 0;
     int mapViewHeight_ = 0;
@@ -171,8 +207,8 @@ private:
     double currentLatitude_;
     double currentLongitude_;
 
-    std::unique_ptr<VLCWrapper> engine_;
-    wxFileScanner scanner_;
+    std::unique_ptr<PlaybackEngine> engine_;
+    FileScanner scanner_;
     std::string folder_;
 
     wxDECLARE_EVENT_TABLE();

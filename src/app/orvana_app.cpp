@@ -8,12 +8,11 @@
 #include "map/map_frame.h"
 #include "platform/platform.h"
 #include "recordings/list_frame.h"
-#include "skin/controls/skin_buttons.h"
 #include "skin/controls/skin_static.h"
 #include "skin/skin_registry.h"
 #include "skin/skin_tool.h"
 
-bool _OrvanaApp::Initialize(int& argc, wxChar** argv)
+bool OrvanaApp::Initialize(int& argc, wxChar** argv)
 {
     // Before the toolkit and libVLC start their threads.
     platform::LimitHeapArenas();
@@ -25,7 +24,7 @@ bool _OrvanaApp::Initialize(int& argc, wxChar** argv)
     return wxApp::Initialize(argc, argv);
 }
 
-bool _OrvanaApp::OnInit()
+bool OrvanaApp::OnInit()
 {
     // Every picture format the toolkit knows.
     wxInitAllImageHandlers();
@@ -33,14 +32,14 @@ bool _OrvanaApp::OnInit()
     // The program folder holds the skin folder; skin pictures are named from
     // it ("/skin/...").
     const std::string argv0 = argc > 0 ? std::string(wxString(argv[0]).fn_str()) : std::string();
-    programFolder = ProgramFolder(argv0.c_str());
-    wxSkinTool::SetImagePrefix(wxString::FromUTF8(programFolder));
+    hub_.programFolder = ProgramFolder(argv0.c_str());
+    wxSkinTool::SetImagePrefix(wxString::FromUTF8(hub_.programFolder));
 
-    StartWindowSet(*this, commandLineRecording_);
+    StartWindowSet(hub_, commandLineRecording_);
     return true;
 }
 
-int _OrvanaApp::OnExit()
+int OrvanaApp::OnExit()
 {
     wxSkinRegistry::Get();
     wxSkinRegistry::Destroy();
@@ -49,23 +48,22 @@ int _OrvanaApp::OnExit()
 
 void StartWindowSet(OrvanaHub& hub, const std::string& recording)
 {
-    wxMainFrame* player = wxMainFrame::Build(hub);
-    wxListFrame* list = wxListFrame::Build(hub);
-    wxMapFrame* map = wxMapFrame::Build(hub);
+    wxMainFrame* player = wxMainFrame::Build(hub.programFolder);
+    wxListFrame* list = wxListFrame::Build(hub.programFolder, player);
+    wxMapFrame* map = wxMapFrame::Build(hub.programFolder, player);
+    hub.playerWindow = player;
+    hub.listWindow = list;
+    hub.mapWindow = map;
 
     wxSkinRegistry::Get()->ApplySkins();
 
     // The player window's finishing steps.
-    hub.imgSize->Disable();
-    // The list and map windows start switched on, and each "on" button
-    // shares its "off" button's place: shown (as the skin leaves every
-    // button), it would cover it.
-    hub.btnListOn->Hide();
-    hub.btnMapOn->Hide();
+    const PlayerControls& controls = player->Controls();
+    controls.imgSize->Disable();
     wxTheApp->SetTopWindow(player);
-    hub.captureWindow->SetForegroundColour(wxColour(138, 255, 51));
-    hub.captureWindow->SetTitle(" Video screen");
-    hub.captureWindow->Bind(&hub);
+    controls.captureWindow->SetForegroundColour(wxColour(138, 255, 51));
+    controls.captureWindow->SetTitle(" Video screen");
+    controls.captureWindow->ServePlayer(player);
     player->SetSize(720, 603);
     player->Centre(wxBOTH);
     const wxPoint centred = player->GetPosition();
@@ -78,24 +76,20 @@ void StartWindowSet(OrvanaHub& hub, const std::string& recording)
     map->SetSize(490, 330);
     map->Show();
 
-    player->Init(&hub);
-    list->Bind(&hub);
-    map->Bind(&hub);
-    BindPlayerKeys(hub);
+    player->Init(hub.windows);
+    list->JoinWindowSet(hub.windows);
+    map->JoinWindowSet(hub.windows);
+    player->TakeShortcutsOf({list, map});
 
-    // Attach: the list's right edge overlaps the player's left edge by 6
-    // pixels; the move lets the list place itself.
-    list->SetAttached(true);
-    const wxRect playerRect = player->GetScreenRect();
-    list->Move(playerRect.x - list->GetSize().x + 6, list->GetScreenPosition().y);
-    map->SetAttached(true);
-    map->Move(playerRect.x - map->GetSize().x + 6, map->GetScreenPosition().y);
+    // Attached: the moves let each window place itself beside the player.
+    hub.windows.Attach(windows::Attached::List);
+    hub.windows.Attach(windows::Attached::Map);
 
-    hub.RaiseAll();
+    hub.windows.RaiseAll();
     if (!recording.empty()) {
         const RecordingArgument parts = SplitRecordingArgument(recording);
         player->SetFolder(parts.folder);
-        hub.ShowListFolder(parts.folder);
+        hub.windows.ShowListFolder(parts.folder);
         player->OpenRecording(recording, parts.name);
     }
 }

@@ -1,6 +1,5 @@
 #pragma once
-// The application object: start-up, and the hub through which the windows
-// reach each other.
+// The application object: takes the command line and starts the window set.
 
 #include <string>
 
@@ -8,21 +7,18 @@
 
 #include "app/app_hub.h"
 
-class _OrvanaApp : public wxApp, public OrvanaHub {
+class OrvanaApp : public wxApp {
 public:
     bool Initialize(int& argc, wxChar** argv) override;
     bool OnInit() override;
     int OnExit() override;
 
     const std::string& GetCommandLineRecording() const { return commandLineRecording_; }
+    OrvanaHub& Hub() { return hub_; }
 
 private:
     std::string commandLineRecording_;
+    OrvanaHub hub_;
 };
 
-// The start-up steps after the program folder is known, on any hub: builds,
-// skins, sizes, shows, binds and stacks the window set, then opens
-// `recording` when it is not empty.
-void StartWindowSet(OrvanaHub& hub, const std::string& recording);
-
-wxDECLARE_APP(_OrvanaApp);
+wxDECLARE_APP(OrvanaApp);

@@ -5,7 +5,6 @@
 #include <wx/log.h>
 #include <wx/stattext.h>
 
-#include "app/app_hub.h"
 #include "app/capture_frame.h"
 #include "app/main_frame.h"
 #include "platform/platform.h"
@@ -24,7 +23,7 @@ void wxMainFrame::InitCaptureFolder()
         }
         return;
     }
-    captureFolder_ = (hub_ ? hub_->programFolder : std::string()) + "/captured_image/";
+    captureFolder_ = programFolder_ + "/captured_image/";
 }
 
 void wxMainFrame::OnCapture(wxCommandEvent&)
@@ -32,11 +31,11 @@ void wxMainFrame::OnCapture(wxCommandEvent&)
     const int state = engine_->GetState();
     if (state != STATE_PLAYING && state != STATE_PAUSED)
         return;
-    if (!built_ || !capture_.Allow(platform::TickCount()))
+    if (!capture_.Allow(platform::TickCount()))
         return;
     // A name is free only where nothing at all exists, so that no capture
     // ever replaces a picture, readable or not.
-    const std::string label(built_->txtFilename->GetLabel().utf8_str());
+    const std::string label(controls_.txtFilename->GetLabel().utf8_str());
     const std::string name = player::FreeCaptureName(captureFolder_, label, platform::PathExists);
     if (name.empty())
         return;
@@ -55,18 +54,17 @@ void wxMainFrame::OnExpand(wxCommandEvent&)
     const int state = engine_->GetState();
     if (state != STATE_PLAYING && state != STATE_PAUSED)
         return;
-    OrvanaHub* hub = built_;
-    if (!hub || !hub->captureWindow)
+    if (!controls_.captureWindow)
         return;
     bool wasPlaying = false;
     if (state != STATE_PAUSED) {
         engine_->Pause();
         wasPlaying = true;
     }
-    hub->captureWindow->SetWasPlaying(wasPlaying);
+    controls_.captureWindow->SetWasPlaying(wasPlaying);
     const std::string path = captureFolder_ + "current_image.temp";
     engine_->TakeSnapshot(path.c_str(), 0, 0);
-    hub->captureWindow->ShowImage(wxString::FromUTF8(path));
-    skin::MakeModal(hub->captureWindow, true);
-    hub->captureWindow->Show();
+    controls_.captureWindow->ShowImage(wxString::FromUTF8(path));
+    skin::MakeModal(controls_.captureWindow, true);
+    controls_.captureWindow->Show();
 }

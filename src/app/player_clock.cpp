@@ -4,11 +4,11 @@
 
 #include <wx/stattext.h>
 
-#include "app/app_hub.h"
 #include "app/main_frame.h"
 #include "platform/platform.h"
 #include "skin/controls/skin_buttons.h"
 #include "skin/controls/skin_sliders.h"
+#include "windows/window_set.h"
 
 // libVLC's event thread: read, decide, post. Never touches a window.
 void wxMainFrame::OnVlcEvent(const libvlc_event_t* event, void* userData)
@@ -20,7 +20,7 @@ void wxMainFrame::OnVlcEvent(const libvlc_event_t* event, void* userData)
     }
     if (event->type != libvlc_MediaPlayerTimeChanged)
         return;
-    VLCWrapper* engine = self->engine_.get();
+    PlaybackEngine* engine = self->engine_.get();
     // One snapshot for the whole decision: Open may replace the engine's
     // telemetry meanwhile on the GUI thread.
     const auto telemetry = engine->Telemetry();
@@ -63,17 +63,15 @@ void wxMainFrame::OnTelemetryPublished(const RecordingTelemetry& telemetry)
 
 void wxMainFrame::OpenRecording(const std::string& path, const std::string& name)
 {
-    OrvanaHub* hub = built_;
-    if (hub) {
-        hub->slnProgress->SetRange(100);
-        hub->slnProgress->SetValue(0);
-        hub->slnProgress->Refresh();
-        hub->txtFilename->SetLabel(wxString::FromUTF8(player::CutName(name, hub->btnExpand->GetPosition().x, 7)));
-    }
+    controls_.slnProgress->SetRange(100);
+    controls_.slnProgress->SetValue(0);
+    controls_.slnProgress->Refresh();
+    controls_.txtFilename->SetLabel(
+        wxString::FromUTF8(player::CutName(name, controls_.btnExpand->GetPosition().x, 7)));
     currentName_ = name;
     currentPath_ = path;
-    if (hub_)
-        hub_->HighlightRecording(name);
+    if (windows_)
+        windows_->HighlightRecording(name);
     lastGpsIndex_ = -1;
     ShowPlayButton();
     if (!engine_->Open(path.c_str(), name.c_str())) {
@@ -105,17 +103,14 @@ void wxMainFrame::OpenRecording(const std::string& path, const std::string& name
 
 void wxMainFrame::UpdateSpeedText()
 {
-    if (!hub_)
+    if (!windows_)
         return;
-    hub_->txtSpeed->SetLabel(player::RateText(engine_->GetRate()));
+    controls_.txtSpeed->SetLabel(player::RateText(engine_->GetRate()));
 }
 
 void wxMainFrame::OnTimeUpdate(wxCommandEvent&)
 {
-    OrvanaHub* hub = built_;
-    if (!hub)
-        return;
-    player::ClockReading clock;
+        player::ClockReading clock;
     const auto telemetry = engine_->Telemetry();
     if (telemetry->kind == KIND_TS) {
         // Until the pass tells the stream's duration, libVLC's length stands in.
@@ -126,34 +121,34 @@ void wxMainFrame::OnTimeUpdate(wxCommandEvent&)
         mediaLength_ = engine_->GetLength();
         clock = player::MediaClock(mediaLength_, engine_->GetTime());
     }
-    hub->txtElapsed->SetLabel(player::FormatElapsed(clock.elapsed));
-    hub->txtTotal->SetLabel(player::FormatTotal(clock.total));
+    controls_.txtElapsed->SetLabel(player::FormatElapsed(clock.elapsed));
+    controls_.txtTotal->SetLabel(player::FormatTotal(clock.total));
     if (clock.unknown) {
-        hub->slnProgress->SetRange(1);
-        hub->slnProgress->SetValue(0);
+        controls_.slnProgress->SetRange(1);
+        controls_.slnProgress->SetValue(0);
     } else {
-        hub->slnProgress->SetValue(clock.progress);
+        controls_.slnProgress->SetValue(clock.progress);
     }
-    hub->slnProgress->Refresh();
+    controls_.slnProgress->Refresh();
 }
 
 void wxMainFrame::OnGpsPosition(wxCommandEvent& event)
 {
     event.Skip();
-    if (!hub_)
+    if (!windows_)
         return;
     double latitude = 0, longitude = 0;
     GetCurrentPosition(&latitude, &longitude);
-    hub_->CallMapPage("move_pos",
+    windows_->CallMapPage("move_pos",
                       {player::ScriptNumber(NmeaToDegrees(latitude)), player::ScriptNumber(NmeaToDegrees(longitude))});
 }
 
 void wxMainFrame::OnMapResized(wxCommandEvent& event)
 {
     event.Skip();
-    if (!hub_)
+    if (!windows_)
         return;
-    hub_->CallMapPage("resizeWindow", {player::ScriptNumber(mapViewWidth_), player::ScriptNumber(mapViewHeight_)});
+    windows_->CallMapPage("resizeWindow", {player::ScriptNumber(mapViewWidth_), player::ScriptNumber(mapViewHeight_)});
 }
 
 // ---- the folder's recordings in the scanner's order ----
@@ -232,8 +227,7 @@ void wxMainFrame::OnVolume(wxCommandEvent& event)
     SetFocus();
     const int value = event.GetInt();
     engine_->SetVolume(value);
-    if (built_)
-        built_->txtVolume->SetLabel(wxString::Format("%d", value));
+    controls_.txtVolume->SetLabel(wxString::Format("%d", value));
 }
 
 void wxMainFrame::OnSpeedUp(wxCommandEvent&)

@@ -6,7 +6,6 @@
 #include <wx/event.h>
 #include <wx/toplevel.h>
 
-#include "app/app_hub.h"
 #include "app/capture_frame.h"
 #include "app/main_frame.h"
 #include "skin/controls/skin_buttons.h"
@@ -50,30 +49,28 @@ player::Shortcut ShortcutOfKeyEvent(const wxKeyEvent& event)
                                character == WXK_NONE ? U'\0' : static_cast<char32_t>(character), withCommand);
 }
 
-void BindPlayerKeys(OrvanaHub& hub)
+void wxMainFrame::TakeShortcutsOf(const std::vector<wxTopLevelWindow*>& others)
 {
     // Key events go to the focused window first, a web view's page too; the
     // char hook reaches its top-level window before any of them. The list
     // and map windows are the player's children, which the hook would climb
     // to anyway; each is bound all the same, so that the keys do not hang
     // on who owns whom.
-    auto onKey = [&hub](wxKeyEvent& event) {
-        if (!hub.playerWindow || !hub.playerWindow->HandleShortcut(ShortcutOfKeyEvent(event)))
+    auto onKey = [this](wxKeyEvent& event) {
+        if (!HandleShortcut(ShortcutOfKeyEvent(event)))
             event.Skip();
     };
-    wxTopLevelWindow* frames[] = {hub.playerWindow, hub.listWindow ? hub.listWindow->GetFrame() : nullptr,
-                                  hub.mapWindow ? hub.mapWindow->GetFrame() : nullptr};
-    for (wxTopLevelWindow* frame : frames) {
+    Bind(wxEVT_CHAR_HOOK, onKey);
+    for (wxTopLevelWindow* frame : others) {
         if (frame)
             frame->Bind(wxEVT_CHAR_HOOK, onKey);
     }
     // The picture window is modal: the others take no keys while it is up,
     // and of its own keys only Escape means anything.
-    if (hub.captureWindow) {
-        hub.captureWindow->Bind(wxEVT_CHAR_HOOK, [&hub](wxKeyEvent& event) {
+    if (controls_.captureWindow) {
+        controls_.captureWindow->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
             const player::Shortcut shortcut = ShortcutOfKeyEvent(event);
-            if (shortcut != player::Shortcut::kCloseCapture || !hub.playerWindow ||
-                !hub.playerWindow->HandleShortcut(shortcut))
+            if (shortcut != player::Shortcut::kCloseCapture || !HandleShortcut(shortcut))
                 event.Skip();
         });
     }
@@ -81,39 +78,39 @@ void BindPlayerKeys(OrvanaHub& hub)
 
 bool wxMainFrame::HandleShortcut(player::Shortcut shortcut)
 {
-    OrvanaHub* hub = hub_;
-    if (!hub)
+    if (!windows_)
         return false;
+    const PlayerControls& c = controls_;
     wxSkinButton* button = nullptr;
     switch (shortcut) {
     case player::Shortcut::kNone: return false;
     case player::Shortcut::kPlayPause:
         // Play and pause share a place and an id; the shown one is the
         // button a click would reach.
-        button = hub->btnPause->IsShown() ? hub->btnPause : hub->btnPlay;
+        button = c.btnPause->IsShown() ? c.btnPause : c.btnPlay;
         break;
-    case player::Shortcut::kStop: button = hub->btnStop; break;
-    case player::Shortcut::kNext: button = hub->btnNext; break;
-    case player::Shortcut::kPrevious: button = hub->btnPrevious; break;
-    case player::Shortcut::kFaster: button = hub->btnFaster; break;
-    case player::Shortcut::kSlower: button = hub->btnSlower; break;
-    case player::Shortcut::kCapture: button = hub->btnCapture; break;
-    case player::Shortcut::kExpand: button = hub->btnExpand; break;
+    case player::Shortcut::kStop: button = c.btnStop; break;
+    case player::Shortcut::kNext: button = c.btnNext; break;
+    case player::Shortcut::kPrevious: button = c.btnPrevious; break;
+    case player::Shortcut::kFaster: button = c.btnFaster; break;
+    case player::Shortcut::kSlower: button = c.btnSlower; break;
+    case player::Shortcut::kCapture: button = c.btnCapture; break;
+    case player::Shortcut::kExpand: button = c.btnExpand; break;
     case player::Shortcut::kSeekBack: SeekBy(-player::kSeekStepMs); return true;
     case player::Shortcut::kSeekForward: SeekBy(player::kSeekStepMs); return true;
     case player::Shortcut::kVolumeUp:
     case player::Shortcut::kVolumeDown: {
         const int step = shortcut == player::Shortcut::kVolumeUp ? player::kVolumeStep : -player::kVolumeStep;
-        const int volume = player::SteppedVolume(hub->slnVolume->GetValue(), step);
-        hub->slnVolume->SetValue(volume);
-        hub->slnVolume->Refresh();
-        Send(hub->slnVolume, wxEVT_SLIDER, volume);
+        const int volume = player::SteppedVolume(c.slnVolume->GetValue(), step);
+        c.slnVolume->SetValue(volume);
+        c.slnVolume->Refresh();
+        Send(c.slnVolume, wxEVT_SLIDER, volume);
         return true;
     }
     case player::Shortcut::kCloseCapture:
-        if (!hub->captureWindow || !hub->captureWindow->IsShown())
+        if (!c.captureWindow || !c.captureWindow->IsShown())
             return false;
-        hub->captureWindow->OnCloseBox();
+        c.captureWindow->OnCloseBox();
         return true;
     }
     if (!button || !button->IsEnabled())

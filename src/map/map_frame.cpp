@@ -8,9 +8,9 @@
 
 #include "map/maps_settings.h"
 #include "map/navigation_rules.h"
-#include "map/osm_script_builder.h"
-#include "orvana_version.h"
+#include "map/page_builder.h"
 #include "map/page_call.h"
+#include "orvana_version.h"
 #include "platform/platform.h"
 #include "platform/platform_gui.h"
 #include "skin/controls/skin_buttons.h"
@@ -19,49 +19,39 @@
 #include "skin/skin_tool.h"
 #include "telemetry/gps_record.h"
 #include "telemetry/record_time.h"
+#include "windows/window_set.h"
 
-wxBEGIN_EVENT_TABLE(wxMapFrame, wxSkinFrame)
+wxBEGIN_EVENT_TABLE(wxMapFrame, wxAttachedFrame)
     EVT_PAINT(wxMapFrame::OnPaint)
     EVT_SIZE(wxMapFrame::OnSize)
-    EVT_MOVE(wxMapFrame::OnMove)
-    EVT_LEFT_DOWN(wxMapFrame::OnLeftDown)
-    EVT_MOUSE_EVENTS(wxMapFrame::OnMouse)
-    EVT_ACTIVATE(wxMapFrame::OnActivate)
 wxEND_EVENT_TABLE()
 
 wxMapFrame::wxMapFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxImage& picture,
                        const wxPoint& pos, const wxSize& size, long style, const wxString& name)
-    : wxSkinFrame(parent, id, title, picture, pos, size, style, name)
+    : wxAttachedFrame(windows::Attached::Map, parent, id, title, picture, pos, size, style, name)
 {
-    CloseLikeCloseBox();
 }
 
 wxMapFrame::~wxMapFrame() = default;
 
-wxMapFrame* wxMapFrame::Build(OrvanaHub& hub)
+wxMapFrame* wxMapFrame::Build(const std::string& programFolder, wxWindow* parent)
 {
     wxSkinRegistry* registry = wxSkinRegistry::Get();
-    registry->LoadSkin(wxString::FromUTF8(hub.programFolder + "/skin/skin_map.xml"));
+    registry->LoadSkin(wxString::FromUTF8(programFolder + "/skin/skin_map.xml"));
 
-    auto* frame = new wxMapFrame(hub.player ? hub.player->GetFrame() : nullptr, wxID_ANY, wxEmptyString, wxImage(),
-                                 wxDefaultPosition, wxDefaultSize,
+    auto* frame = new wxMapFrame(parent, wxID_ANY, wxEmptyString, wxImage(), wxDefaultPosition, wxDefaultSize,
                                  wxCAPTION | wxNO_BORDER | wxCLOSE_BOX | wxMINIMIZE_BOX | wxMAXIMIZE_BOX |
                                      wxFRAME_NO_TASKBAR,
                                  "ORVANA Q90 MAP     ");
-    hub.mapWindow = frame;
-    frame->SetZoom(13);
-    frame->SetBasePath(hub.programFolder);
-    frame->applicationFolder_ = hub.programFolder;
 
-    hub.imgMapTitle = new wxSkinImage(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxNO_BORDER,
-                                      "wxSkinCheckBox");
-    hub.imgMapTitle->SetNormalImage(wxSkinTool::LoadSkinImage("/skin/map/viewer_map_top_title.png"));
-    hub.imgMapTitle->InvalidateBestSize();
-    hub.imgMapTitle->Disable();
+    frame->title_ = new wxSkinImage(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxNO_BORDER,
+                                    "wxSkinCheckBox");
+    frame->title_->SetNormalImage(wxSkinTool::LoadSkinImage("/skin/map/viewer_map_top_title.png"));
+    frame->title_->InvalidateBestSize();
+    frame->title_->Disable();
 
     frame->webView_ = wxWebView::New(frame, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                                      wxASCII_STR(wxWebViewBackendDefault), 0, "panel");
-    hub.mapWebView = frame->webView_;
     frame->webView_->Bind(wxEVT_WEBVIEW_LOADED, &wxMapFrame::OnPageLoaded, frame);
     platform::GuardWebViewNavigation(frame->webView_, frame->alive_, [frame](const platform::WebNavigation& navigation) {
         return frame->DecideNavigation(navigation);
@@ -72,27 +62,23 @@ wxMapFrame* wxMapFrame::Build(OrvanaHub& hub)
     platform::WatchWebProcess(frame->webView_, frame->alive_, [frame] { frame->OnWebProcessEnded(); });
     platform::IdentifyWebViewApplication(frame->webView_, "Orvana", ORVANA_VERSION);
 
-    // The window is the Google page's builder; the OpenStreetMap page is
-    // made by a builder of its own from the same values.
     const mapview::MapsSettings maps = mapview::LoadMapsSettings();
-    std::unique_ptr<OsmScriptBuilder> osm;
-    if (maps.provider == mapview::MapProvider::OpenStreetMap)
-        osm = std::make_unique<OsmScriptBuilder>();
-    ScriptBuilder& builder = osm ? static_cast<ScriptBuilder&>(*osm) : static_cast<ScriptBuilder&>(*frame);
+    frame->pageBuilder_ = mapview::MakePageBuilder(maps.provider);
+    ScriptBuilder& builder = *frame->pageBuilder_;
     builder.SetZoom(13);
-    builder.SetBasePath(hub.programFolder);
+    builder.SetBasePath(programFolder);
     builder.SetCenter(NmeaToDegrees(DEFAULT_LATITUDE), NmeaToDegrees(DEFAULT_LONGITUDE));
     builder.SetMapsSettings(maps);
     builder.Build();
     // The page's base is the program folder, where the car icon and the
     // map library are.
     frame->pageText_ = builder.GetPage();
-    frame->pageBase_ = "file://" + hub.programFolder + "/";
+    frame->pageBase_ = "file://" + programFolder + "/";
     frame->LoadPage();
 
     const std::pair<const char*, wxWindow*> registrations[] = {
         {"MapFrame", frame},
-        {"img_map_title", hub.imgMapTitle},
+        {"img_map_title", frame->title_},
         {"webbrowser", frame->webView_},
     };
     for (const auto& [name, window] : registrations)
@@ -100,9 +86,10 @@ wxMapFrame* wxMapFrame::Build(OrvanaHub& hub)
     return frame;
 }
 
-void wxMapFrame::Bind(OrvanaHub* hub)
+void wxMapFrame::JoinWindowSet(WindowSet& set)
 {
-    hub_ = hub;
+    set.SetMap(this);
+    JoinSet(&set);
 }
 
 // ---- the page ----
@@ -191,15 +178,14 @@ void wxMapFrame::CallPage(const std::string& function, const std::vector<std::st
 
 void wxMapFrame::Relayout()
 {
-    if (!hub_ || !relayoutPending_)
+    if (!Set() || !relayoutPending_)
         return;
     const wxSize size = GetSize();
     const wxPoint at = webView_->GetPosition();
-    webView_->SetSize(at.x, at.y, size.x - 22, size.y - at.y - 38);
-    const int width = size.x - 45 > 0 ? size.x - 45 : 1;
-    const int height = size.y - 95 > 0 ? size.y - 95 : 1;
-    if (hub_->player)
-        hub_->player->MapResized(width, height);
+    const mapview::MapViewSizes sizes = mapview::SizeMapView(size.x, size.y, at.y);
+    webView_->SetSize(at.x, at.y, sizes.webWidth, sizes.webHeight);
+    if (Set()->Player())
+        Set()->Player()->MapResized(sizes.pageWidth, sizes.pageHeight);
     relayoutPending_ = false;
 }
 
@@ -218,87 +204,4 @@ void wxMapFrame::OnSize(wxSizeEvent& event)
     // event is done.
     CallAfter([this] { Relayout(); });
     event.Skip();
-}
-
-// ---- placement, docking, raising ----
-
-void wxMapFrame::OnMove(wxMoveEvent& event)
-{
-    event.Skip();
-    if (!hub_ || !hub_->player)
-        return;
-    if (!placed_) {
-        placed_ = true;
-        const wxPoint player = hub_->player->GetFrame()->GetScreenPosition();
-        const int listHeight = hub_->listWindow ? hub_->listWindow->GetFrame()->GetSize().y : 0;
-        Move(player.x - GetSize().x + 8, player.y + listHeight - 30);
-    }
-    hub_->player->RememberMapOffset();
-}
-
-void wxMapFrame::DockTest()
-{
-    if (hub_ && hub_->player)
-        attached_ = hub_->DockBesidePlayer(this);
-}
-
-void wxMapFrame::OnMouse(wxMouseEvent& event)
-{
-    event.Skip();
-    if (hub_ && event.ButtonUp())
-        DockTest();
-}
-
-void wxMapFrame::OnLeftDown(wxMouseEvent& event)
-{
-    if (hub_)
-        hub_->RaiseAll();
-    event.Skip();
-}
-
-void wxMapFrame::OnActivate(wxActivateEvent& event)
-{
-    if (event.GetActive() && hub_ && !wxWindow::FindFocus()) {
-        if (hub_->player)
-            platform::RestackWindow(hub_->player->GetFrame());
-        if (hub_->listWindow)
-            platform::RestackWindow(hub_->listWindow->GetFrame());
-    }
-    event.Skip();
-}
-
-void wxMapFrame::OnFrameMoving(wxPoint&, wxPoint&)
-{
-}
-
-// ---- title-bar buttons ----
-
-void wxMapFrame::HideToButton()
-{
-    Hide();
-    if (hub_ && hub_->btnMapOff && hub_->btnMapOff->IsShown()) {
-        hub_->btnMapOff->Hide();
-        hub_->btnMapOn->Show();
-    }
-}
-
-void wxMapFrame::OnCloseBox()
-{
-    HideToButton();
-}
-
-void wxMapFrame::OnMinimizeBox()
-{
-    HideToButton();
-}
-
-void wxMapFrame::OnMaximizeChanged(bool maximized)
-{
-    if (!hub_)
-        return;
-    const bool listOn = hub_->btnListOff && hub_->btnListOff->IsShown();
-    if (hub_->listWindow && listOn)
-        hub_->listWindow->GetFrame()->Show(!maximized);
-    if (hub_->player)
-        hub_->player->GetFrame()->Show(!maximized);
 }

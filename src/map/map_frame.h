@@ -10,33 +10,31 @@
 #include <string>
 #include <vector>
 
-#include "app/app_hub.h"
-#include "platform/platform_gui.h"
 #include "map/script_builder.h"
-#include "skin/frames/skin_frame.h"
+#include "platform/platform_gui.h"
+#include "windows/attached_frame.h"
+#include "windows/window_links.h"
 
+class WindowSet;
+class wxSkinImage;
 class wxWebView;
 class wxWebViewEvent;
 
-class wxMapFrame : public wxSkinFrame, public ScriptBuilder, public MapWindowLink {
+class wxMapFrame : public wxAttachedFrame, public MapWindowLink {
 public:
     wxMapFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxImage& picture = wxImage(),
                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                long style = wxDEFAULT_FRAME_STYLE, const wxString& name = wxFrameNameStr);
     ~wxMapFrame() override;
 
-    // Loads the map's skin, creates the window, its title image and web view
-    // into the hub, loads the page and registers them.
-    static wxMapFrame* Build(OrvanaHub& hub);
-    using ScriptBuilder::Build;
-    void Bind(OrvanaHub* hub);
-    using wxEvtHandler::Bind;
+    // Loads the map's skin, creates the window (a child of `parent`), its
+    // title image and web view, loads the page and registers them.
+    static wxMapFrame* Build(const std::string& programFolder, wxWindow* parent);
+    // From then on the window acts in the set and resizes the player's map.
+    void JoinWindowSet(WindowSet& set);
 
     // AttachedWindow
     wxTopLevelWindow* GetFrame() override { return this; }
-    bool IsAttached() const override { return attached_; }
-    void SetAttached(bool attached) { attached_ = attached; }
-    bool IsPlaced() const { return placed_; }
 
     void CallPage(const std::string& function, const std::vector<std::string>& args) override;
     // Whether the page's own script has loaded (its functions exist).
@@ -46,24 +44,15 @@ public:
     int GetPageReloads() const { return reloads_; }
     bool HasGivenUpReloading() const { return givenUp_; }
     wxWebView* GetWebView() const { return webView_; }
+    wxSkinImage* GetTitleImage() const { return title_; }
+    // The builder of the page shown (by the provider setting).
+    const ScriptBuilder& GetPageBuilder() const { return *pageBuilder_; }
 
     void Relayout();
-    void DockTest();
-
-    void OnFrameMoving(wxPoint& pos, wxPoint& dragOffset) override;
-    void OnCloseBox() override;
-    void OnMinimizeBox() override;
-    void OnMaximizeChanged(bool maximized) override;
 
 private:
-    void HideToButton();
-
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
-    void OnMove(wxMoveEvent& event);
-    void OnLeftDown(wxMouseEvent& event);
-    void OnMouse(wxMouseEvent& event);
-    void OnActivate(wxActivateEvent& event);
     void OnPageLoaded(wxWebViewEvent& event);
     void PageReady();
     void LoadPage();
@@ -72,12 +61,10 @@ private:
     bool DecideNavigation(const platform::WebNavigation& navigation);
     void OnWebProcessEnded();
 
-    bool placed_ = false;
     bool relayoutPending_ = false;
-    OrvanaHub* hub_ = nullptr;
-    std::string applicationFolder_;
-    bool attached_ = true;
 
+    std::unique_ptr<ScriptBuilder> pageBuilder_;
+    wxSkinImage* title_ = nullptr;
     wxWebView* webView_ = nullptr;
     // Expires with the window: answers from the page that come later are
     // dropped.

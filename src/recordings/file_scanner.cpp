@@ -11,8 +11,8 @@ namespace {
 // Byte order (unsigned, as strncmp) over at most kCompareLength characters.
 int CompareNames(const char* a, std::size_t lengthA, const char* b, std::size_t lengthB)
 {
-    const std::size_t limitA = std::min(lengthA, wxFileScanner::kCompareLength);
-    const std::size_t limitB = std::min(lengthB, wxFileScanner::kCompareLength);
+    const std::size_t limitA = std::min(lengthA, FileScanner::kCompareLength);
+    const std::size_t limitB = std::min(lengthB, FileScanner::kCompareLength);
     const int prefix = std::memcmp(a, b, std::min(limitA, limitB));
     if (prefix != 0)
         return prefix;
@@ -26,7 +26,7 @@ bool NameLess(const std::string& a, const std::string& b)
 
 }  // namespace
 
-void wxFileScanner::Scan(const std::string& folder)
+void FileScanner::Scan(const std::string& folder)
 {
     names_.clear();
     std::vector<std::string> files;
@@ -43,12 +43,12 @@ void wxFileScanner::Scan(const std::string& folder)
     std::stable_sort(names_.begin(), names_.end(), NameLess);
 }
 
-const char* wxFileScanner::GetFirstName() const
+const char* FileScanner::GetFirstName() const
 {
     return names_.empty() ? nullptr : names_.front().c_str();
 }
 
-std::ptrdiff_t wxFileScanner::Find(const char* name) const
+std::ptrdiff_t FileScanner::Find(const char* name) const
 {
     if (!name)
         return -1;
@@ -64,7 +64,7 @@ std::ptrdiff_t wxFileScanner::Find(const char* name) const
     return it - names_.begin();
 }
 
-const char* wxFileScanner::GetNextName(const char* name) const
+const char* FileScanner::GetNextName(const char* name) const
 {
     const std::ptrdiff_t index = Find(name);
     if (index < 0 || static_cast<std::size_t>(index) + 1 >= names_.size())
@@ -72,7 +72,7 @@ const char* wxFileScanner::GetNextName(const char* name) const
     return names_[static_cast<std::size_t>(index) + 1].c_str();
 }
 
-const char* wxFileScanner::GetPreviousName(const char* name) const
+const char* FileScanner::GetPreviousName(const char* name) const
 {
     const std::ptrdiff_t index = Find(name);
     if (index < 0)

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-class wxFileScanner {
+class FileScanner {
 public:
     // Names are compared over at most this many characters.
     static constexpr std::size_t kCompareLength = 512;
 
-    wxFileScanner() = default;
-    virtual ~wxFileScanner() = default;
+    FileScanner() = default;
+    virtual ~FileScanner() = default;
 
     // Replaces the names by the folder's recordings (MP4 and transport
     // streams, plain files only, not recursive), sorted by byte order. A

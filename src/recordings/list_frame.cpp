@@ -14,6 +14,7 @@
 #include "skin/controls/skin_static.h"
 #include "skin/skin_registry.h"
 #include "skin/skin_tool.h"
+#include "windows/window_set.h"
 
 namespace {
 
@@ -55,12 +56,9 @@ void Place(wxWindow* window, const recordings::Box& box)
 
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(wxListFrame, wxSkinFrame)
+wxBEGIN_EVENT_TABLE(wxListFrame, wxAttachedFrame)
     EVT_MOUSE_EVENTS(wxListFrame::OnMouse)
     EVT_SIZE(wxListFrame::OnSize)
-    EVT_MOVE(wxListFrame::OnMove)
-    EVT_LEFT_DOWN(wxListFrame::OnLeftDown)
-    EVT_ACTIVATE(wxListFrame::OnActivate)
     EVT_BUTTON(ID_OPEN, wxListFrame::OnOpen)
     EVT_SLIDER(ID_VERTICAL, wxListFrame::OnVerticalSlider)
     EVT_BUTTON(ID_STEP_UP, wxListFrame::OnStepUp)
@@ -72,24 +70,22 @@ wxEND_EVENT_TABLE()
 
 wxListFrame::wxListFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxImage& picture,
                          const wxPoint& pos, const wxSize& size, long style, const wxString& name)
-    : wxSkinFrame(parent, id, title, picture, pos, size, style, name)
+    : wxAttachedFrame(windows::Attached::List, parent, id, title, picture, pos, size, style, name)
 {
-    CloseLikeCloseBox();
 }
 
 wxListFrame::~wxListFrame() = default;
 
-wxListFrame* wxListFrame::Build(OrvanaHub& hub)
+wxListFrame* wxListFrame::Build(const std::string& programFolder, wxWindow* parent)
 {
     wxSkinRegistry* registry = wxSkinRegistry::Get();
-    registry->LoadSkin(wxString::FromUTF8(hub.programFolder + "/skin/skin_list.xml"));
+    registry->LoadSkin(wxString::FromUTF8(programFolder + "/skin/skin_list.xml"));
 
-    auto* frame = new wxListFrame(hub.playerWindow ? hub.player->GetFrame() : nullptr, wxID_ANY, wxEmptyString,
-                                  wxImage(), wxDefaultPosition, wxDefaultSize,
+    auto* frame = new wxListFrame(parent, wxID_ANY, wxEmptyString, wxImage(), wxDefaultPosition, wxDefaultSize,
                                   wxCAPTION | wxNO_BORDER | wxCLOSE_BOX | wxMINIMIZE_BOX | wxMAXIMIZE_BOX |
                                       wxFRAME_NO_TASKBAR,
                                   "ORVNA Q90 LIST      ");
-    hub.listWindow = frame;
+    ListControls& c = frame->controls_;
 
     const auto picture = [&](const char* path) {
         auto* image = new wxSkinImage(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxNO_BORDER,
@@ -109,54 +105,55 @@ wxListFrame* wxListFrame::Build(OrvanaHub& hub)
         return new wxSkinButton(frame, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxNO_BORDER,
                                 "wxSkinButton");
     };
-    hub.imgListTopbar = picture("/skin/list/list_main_bar.png");
-    hub.imgListTitle = picture("/skin/list/viewer_list_top_title.png");
-    hub.listHeader = list();
-    hub.listHeader->Disable();
-    hub.recordingsList = list();
-    hub.btnSlnUp = button(ID_STEP_UP);
-    hub.btnSlnDown = button(ID_STEP_DOWN);
-    hub.btnSlnLeft = button(ID_STEP_LEFT);
-    hub.btnSlnRight = button(ID_STEP_RIGHT);
-    hub.slnFileList = new wxSkinVSlider(frame, ID_VERTICAL, 100, wxDefaultPosition, wxDefaultSize, wxNO_BORDER,
+    c.imgListTopbar = picture("/skin/list/list_main_bar.png");
+    c.imgListTitle = picture("/skin/list/viewer_list_top_title.png");
+    c.listHeader = list();
+    c.listHeader->Disable();
+    c.recordingsList = list();
+    c.btnSlnUp = button(ID_STEP_UP);
+    c.btnSlnDown = button(ID_STEP_DOWN);
+    c.btnSlnLeft = button(ID_STEP_LEFT);
+    c.btnSlnRight = button(ID_STEP_RIGHT);
+    c.slnFileList = new wxSkinVSlider(frame, ID_VERTICAL, 100, wxDefaultPosition, wxDefaultSize, wxNO_BORDER,
                                         "wxSkinGauge");
-    hub.slnFileListHoriz = new wxSkinSlider(frame, ID_HORIZONTAL, 100, wxDefaultPosition, wxDefaultSize,
+    c.slnFileListHoriz = new wxSkinSlider(frame, ID_HORIZONTAL, 100, wxDefaultPosition, wxDefaultSize,
                                             wxNO_BORDER, "wxSkinGauge");
-    hub.slnFileList->SetRange(1000);
-    hub.slnFileListHoriz->SetRange(1000);
-    hub.listCorner = new wxWindow(frame, wxID_ANY, wxDefaultPosition, wxSize(1, 1), 0, "panel");
-    hub.listCorner->SetBackgroundColour(*wxBLACK);
-    hub.listCorner->Disable();
+    c.slnFileList->SetRange(1000);
+    c.slnFileListHoriz->SetRange(1000);
+    c.listCorner = new wxWindow(frame, wxID_ANY, wxDefaultPosition, wxSize(1, 1), 0, "panel");
+    c.listCorner->SetBackgroundColour(*wxBLACK);
+    c.listCorner->Disable();
     // The captions are the list's own words; only their layout is ours.
     for (const char* caption : {"Ngày", "T.gian", "Video"})
-        hub.listHeader->AppendColumn(Cell(105, wxString::FromUTF8(caption), 0));
-    hub.recordingsList->SetColumnCount(3);
-    hub.btnFileOpen = button(ID_OPEN);
+        c.listHeader->AppendColumn(Cell(105, wxString::FromUTF8(caption), 0));
+    c.recordingsList->SetColumnCount(3);
+    c.btnFileOpen = button(ID_OPEN);
 
     const std::pair<const char*, wxWindow*> registrations[] = {
         {"ListFrame", frame},
-        {"btn_file_open", hub.btnFileOpen},
-        {"btn_sln_up", hub.btnSlnUp},
-        {"btn_sln_down", hub.btnSlnDown},
-        {"btn_sln_left", hub.btnSlnLeft},
-        {"btn_sln_right", hub.btnSlnRight},
-        {"sln_file_list", hub.slnFileList},
-        {"sln_file_list_horiz", hub.slnFileListHoriz},
-        {"img_list_title", hub.imgListTitle},
-        {"img_list_topbar", hub.imgListTopbar},
-        {"img_list_title_listctrl", hub.listHeader},
-        {"img_list_listctrl", hub.recordingsList},
+        {"btn_file_open", c.btnFileOpen},
+        {"btn_sln_up", c.btnSlnUp},
+        {"btn_sln_down", c.btnSlnDown},
+        {"btn_sln_left", c.btnSlnLeft},
+        {"btn_sln_right", c.btnSlnRight},
+        {"sln_file_list", c.slnFileList},
+        {"sln_file_list_horiz", c.slnFileListHoriz},
+        {"img_list_title", c.imgListTitle},
+        {"img_list_topbar", c.imgListTopbar},
+        {"img_list_title_listctrl", c.listHeader},
+        {"img_list_listctrl", c.recordingsList},
     };
     for (const auto& [name, window] : registrations)
         registry->RegisterWindow(name, window);
     return frame;
 }
 
-void wxListFrame::Bind(OrvanaHub* hub)
+void wxListFrame::JoinWindowSet(WindowSet& set)
 {
-    hub_ = hub;
-    if (hub->player)
-        hub->recordingsList->SetOwner(hub->player);
+    set.SetList(this);
+    JoinSet(&set);
+    if (set.Player())
+        controls_.recordingsList->SetOwner(set.Player());
     Relayout();
 }
 
@@ -164,12 +161,13 @@ void wxListFrame::Bind(OrvanaHub* hub)
 
 void wxListFrame::ShowFolder(const std::string&)
 {
-    if (!hub_ || !hub_->player)
+    PlayerLink* player = Set() ? Set()->Player() : nullptr;
+    if (!player)
         return;
-    wxSkinListCtrl* list = hub_->recordingsList;
+    wxSkinListCtrl* list = controls_.recordingsList;
     list->DeleteAll();
-    const std::string& folder = hub_->player->GetFolder();
-    const wxFileScanner& scanner = hub_->player->GetScanner();
+    const std::string& folder = player->GetFolder();
+    const FileScanner& scanner = player->GetScanner();
     for (const char* name = scanner.GetFirstName(); name; name = scanner.GetNextName(name)) {
         std::time_t written = 0;
         // A file that cannot be opened ends the list there.
@@ -184,48 +182,53 @@ void wxListFrame::ShowFolder(const std::string&)
     list->Refresh(false);
 }
 
+void wxListFrame::HighlightRecording(const std::string& name)
+{
+    wxSkinListCtrl* list = controls_.recordingsList;
+    list->SetSelection(list->FindRow(2, wxString::FromUTF8(name)));
+}
+
 int wxListFrame::ListHeight() const
 {
-    return hub_->recordingsList->GetSize().y;
+    return controls_.recordingsList->GetSize().y;
 }
 
 // ---- layout ----
 
 void wxListFrame::Relayout()
 {
-    if (!hub_)
+    if (!Set())
         return;
     const wxSize size = GetSize();
     recordings::ListLayoutInput in;
     in.width = size.x;
     in.height = size.y;
-    in.header = BoxOf(hub_->listHeader);
-    in.list = BoxOf(hub_->recordingsList);
-    in.topBar = BoxOf(hub_->imgListTopbar);
-    in.upWidth = hub_->btnSlnUp->GetSize().x;
-    in.upHeight = hub_->btnSlnUp->GetSize().y;
-    in.downHeight = hub_->btnSlnDown->GetSize().y;
-    in.leftWidth = hub_->btnSlnLeft->GetSize().x;
+    in.header = BoxOf(controls_.listHeader);
+    in.list = BoxOf(controls_.recordingsList);
+    in.topBar = BoxOf(controls_.imgListTopbar);
+    in.upWidth = controls_.btnSlnUp->GetSize().x;
+    in.upHeight = controls_.btnSlnUp->GetSize().y;
+    in.downHeight = controls_.btnSlnDown->GetSize().y;
+    in.leftWidth = controls_.btnSlnLeft->GetSize().x;
     const recordings::ListLayout out = recordings::LayOutListWindow(in);
-    Place(hub_->listHeader, out.header);
-    Place(hub_->recordingsList, out.list);
-    Place(hub_->imgListTopbar, out.topBar);
-    hub_->btnSlnUp->Move(out.up.x, out.up.y);
-    hub_->btnSlnDown->Move(out.down.x, out.down.y);
-    hub_->btnSlnLeft->Move(out.left.x, out.left.y);
-    hub_->btnSlnRight->Move(out.right.x, out.right.y);
-    Place(hub_->slnFileList, out.vertical);
-    Place(hub_->slnFileListHoriz, out.horizontal);
-    Place(hub_->listCorner, out.corner);
+    Place(controls_.listHeader, out.header);
+    Place(controls_.recordingsList, out.list);
+    Place(controls_.imgListTopbar, out.topBar);
+    controls_.btnSlnUp->Move(out.up.x, out.up.y);
+    controls_.btnSlnDown->Move(out.down.x, out.down.y);
+    controls_.btnSlnLeft->Move(out.left.x, out.left.y);
+    controls_.btnSlnRight->Move(out.right.x, out.right.y);
+    Place(controls_.slnFileList, out.vertical);
+    Place(controls_.slnFileListHoriz, out.horizontal);
+    Place(controls_.listCorner, out.corner);
 
-    wxSkinListCtrl* list = hub_->recordingsList;
+    wxSkinListCtrl* list = controls_.recordingsList;
     const recordings::VerticalScroll scroll{list->GetRowCount(), list->GetRowPitch(0), ListHeight(), 0, 0};
     if (scroll.Fits()) {
-        hub_->slnFileList->SetValue(0);
+        controls_.slnFileList->SetValue(0);
         list->SetTopRow(0);
     }
-    if (hub_->player)
-        hub_->player->RememberListOffset();
+    Set()->RememberOffset(Which());
     if (list->GetRowWidth(0) > size.x)
         list->SetXOrigin(0);
     Refresh();
@@ -242,10 +245,10 @@ void wxListFrame::OnSize(wxSizeEvent& event)
 
 void wxListFrame::ScrollFromSlider()
 {
-    if (!hub_)
+    if (!Set())
         return;
-    wxSkinListCtrl* list = hub_->recordingsList;
-    wxSkinVSlider* slider = hub_->slnFileList;
+    wxSkinListCtrl* list = controls_.recordingsList;
+    wxSkinVSlider* slider = controls_.slnFileList;
     const recordings::VerticalScroll scroll{list->GetRowCount(), list->GetRowPitch(0), ListHeight(),
                                             slider->GetValue(), slider->GetRange()};
     if (scroll.Fits()) {
@@ -273,17 +276,17 @@ void wxListFrame::StepDown()
 
 void wxListFrame::StepVertically(bool down)
 {
-    if (!hub_)
+    if (!Set())
         return;
-    wxSkinListCtrl* list = hub_->recordingsList;
+    wxSkinListCtrl* list = controls_.recordingsList;
     list->SetAlignBottom(down);
     const recordings::VerticalScroll scroll{list->GetRowCount(), list->GetRowPitch(0), ListHeight(),
-                                            hub_->slnFileList->GetValue(), hub_->slnFileList->GetRange()};
+                                            controls_.slnFileList->GetValue(), controls_.slnFileList->GetRange()};
     int value = 0;
     if (!(down ? scroll.StepDown(&value) : scroll.StepUp(&value)))
         return;
-    hub_->slnFileList->SetValue(value);
-    hub_->slnFileList->Refresh(false);
+    controls_.slnFileList->SetValue(value);
+    controls_.slnFileList->Refresh(false);
     ScrollFromSlider();
 }
 
@@ -299,17 +302,17 @@ void wxListFrame::StepRight()
 
 void wxListFrame::StepHorizontally(bool right)
 {
-    if (!hub_)
+    if (!Set())
         return;
-    wxSkinListCtrl* list = hub_->recordingsList;
+    wxSkinListCtrl* list = controls_.recordingsList;
     const int rowWidth = list->GetRowWidth(0), width = GetSize().x;
     if (rowWidth <= width)
         return;
     const int origin = right ? recordings::StepRight(list->GetXOrigin(), rowWidth, width)
                              : recordings::StepLeft(list->GetXOrigin());
-    hub_->slnFileListHoriz->SetValue(
-        recordings::SliderFromOrigin(origin, rowWidth, width, hub_->slnFileListHoriz->GetRange()));
-    hub_->slnFileListHoriz->Refresh(false);
+    controls_.slnFileListHoriz->SetValue(
+        recordings::SliderFromOrigin(origin, rowWidth, width, controls_.slnFileListHoriz->GetRange()));
+    controls_.slnFileListHoriz->Refresh(false);
     list->SetXOrigin(origin);
     list->Refresh(false);
 }
@@ -331,14 +334,14 @@ void wxListFrame::OnStepDown(wxCommandEvent&)
 
 void wxListFrame::OnHorizontalSlider(wxCommandEvent&)
 {
-    if (!hub_)
+    if (!Set())
         return;
-    wxSkinListCtrl* list = hub_->recordingsList;
+    wxSkinListCtrl* list = controls_.recordingsList;
     const int rowWidth = list->GetRowWidth(0), width = GetSize().x;
     if (rowWidth <= width)
         return;
-    list->SetXOrigin(recordings::OriginFromSlider(rowWidth, width, hub_->slnFileListHoriz->GetValue(),
-                                                  hub_->slnFileListHoriz->GetRange()));
+    list->SetXOrigin(recordings::OriginFromSlider(rowWidth, width, controls_.slnFileListHoriz->GetValue(),
+                                                  controls_.slnFileListHoriz->GetRange()));
     list->Refresh(false);
 }
 
@@ -352,94 +355,17 @@ void wxListFrame::OnStepRight(wxCommandEvent&)
     StepRight();
 }
 
-// ---- the mouse, placement and docking ----
+// ---- the wheel ----
 
 void wxListFrame::OnMouse(wxMouseEvent& event)
 {
     event.Skip();
-    if (!hub_)
+    if (!Set() || event.GetEventType() != wxEVT_MOUSEWHEEL)
         return;
-    if (event.ButtonUp()) {
-        DockTest();
-    } else if (event.GetEventType() == wxEVT_MOUSEWHEEL) {
-        if (event.GetWheelRotation() > 0)
-            StepUp();
-        else if (event.GetWheelRotation() < 0)
-            StepDown();
-    }
-}
-
-void wxListFrame::DockTest()
-{
-    if (hub_ && hub_->player)
-        attached_ = hub_->DockBesidePlayer(this);
-}
-
-void wxListFrame::OnMove(wxMoveEvent& event)
-{
-    event.Skip();
-    if (!hub_ || !hub_->player)
-        return;
-    if (!placed_) {
-        placed_ = true;
-        const wxPoint player = hub_->player->GetFrame()->GetScreenPosition();
-        Move(player.x - GetSize().x + 8, player.y);
-    }
-    hub_->player->RememberListOffset();
-}
-
-void wxListFrame::OnLeftDown(wxMouseEvent& event)
-{
-    if (hub_)
-        hub_->RaiseAll();
-    event.Skip();
-}
-
-void wxListFrame::OnActivate(wxActivateEvent& event)
-{
-    if (event.GetActive() && hub_ && !wxWindow::FindFocus()) {
-        if (hub_->player)
-            platform::RestackWindow(hub_->player->GetFrame());
-        if (hub_->mapWindow)
-            platform::RestackWindow(hub_->mapWindow->GetFrame());
-    }
-    event.Skip();
-}
-
-void wxListFrame::OnFrameMoving(wxPoint&, wxPoint&)
-{
-}
-
-// ---- title-bar buttons ----
-
-void wxListFrame::HideToButton()
-{
-    Hide();
-    if (hub_ && hub_->btnListOff && hub_->btnListOff->IsShown()) {
-        hub_->btnListOff->Hide();
-        hub_->btnListOn->Show();
-    }
-}
-
-void wxListFrame::OnCloseBox()
-{
-    HideToButton();
-}
-
-void wxListFrame::OnMinimizeBox()
-{
-    HideToButton();
-}
-
-void wxListFrame::OnMaximizeChanged(bool maximized)
-{
-    if (!hub_)
-        return;
-    const bool mapOn = hub_->btnMapOff && hub_->btnMapOff->IsShown();
-    if (hub_->mapWindow && mapOn)
-        hub_->mapWindow->GetFrame()->Show(!maximized);
-    if (hub_->player)
-        hub_->player->GetFrame()->Show(!maximized);
+    if (event.GetWheelRotation() > 0)
+        StepUp();
+    else if (event.GetWheelRotation() < 0)
+        StepDown();
 }
 
 // ---- the open dialog ----
@@ -452,7 +378,7 @@ std::string wxListFrame::DefaultFolder()
 
 void wxListFrame::OnOpen(wxCommandEvent&)
 {
-    if (!hub_)
+    if (!Set())
         return;
     // Cameras write their names in capitals: the filter takes both.
     wxFileDialog dialog(this, "Open Video Files", wxString::FromUTF8(DefaultFolder()), wxEmptyString,
@@ -468,11 +394,12 @@ void wxListFrame::OnOpen(wxCommandEvent&)
 
 void wxListFrame::OpenChosen(const std::string& folder, const std::string& path, const std::string& name)
 {
-    if (!hub_ || !hub_->player)
+    PlayerLink* player = Set() ? Set()->Player() : nullptr;
+    if (!player)
         return;
-    hub_->recordingsList->SetXOrigin(0);
-    hub_->slnFileListHoriz->SetValue(0);
-    hub_->player->SetFolder(folder);
+    controls_.recordingsList->SetXOrigin(0);
+    controls_.slnFileListHoriz->SetValue(0);
+    player->SetFolder(folder);
     ShowFolder(folder);
-    hub_->player->OpenRecording(path, name);
+    player->OpenRecording(path, name);
 }

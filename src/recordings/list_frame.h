@@ -5,29 +5,52 @@
 
 #include <string>
 
-#include "app/app_hub.h"
-#include "skin/frames/skin_frame.h"
+#include "windows/attached_frame.h"
+#include "windows/window_links.h"
 
-class wxListFrame : public wxSkinFrame, public ListWindowLink {
+class WindowSet;
+class wxSkinButton;
+class wxSkinImage;
+class wxSkinListCtrl;
+class wxSkinSlider;
+class wxSkinVSlider;
+
+// The list window's controls, made by its Build.
+struct ListControls {
+    wxSkinButton* btnFileOpen = nullptr;
+    wxSkinButton* btnSlnUp = nullptr;
+    wxSkinButton* btnSlnDown = nullptr;
+    wxSkinButton* btnSlnLeft = nullptr;
+    wxSkinButton* btnSlnRight = nullptr;
+    wxSkinVSlider* slnFileList = nullptr;
+    wxSkinSlider* slnFileListHoriz = nullptr;
+    wxSkinImage* imgListTitle = nullptr;
+    wxSkinImage* imgListTopbar = nullptr;
+    wxSkinListCtrl* listHeader = nullptr;
+    wxSkinListCtrl* recordingsList = nullptr;
+    wxWindow* listCorner = nullptr;
+};
+
+class wxListFrame : public wxAttachedFrame, public ListWindowLink {
 public:
     wxListFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxImage& picture = wxImage(),
                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                 long style = wxDEFAULT_FRAME_STYLE, const wxString& name = wxFrameNameStr);
     ~wxListFrame() override;
 
-    // Loads the list's skin, creates the window and its controls into the
-    // hub and registers them; the player window must exist.
-    static wxListFrame* Build(OrvanaHub& hub);
-    void Bind(OrvanaHub* hub);
-    using wxEvtHandler::Bind;
+    // Loads the list's skin, creates the window (a child of `parent`) and
+    // its controls and registers them.
+    static wxListFrame* Build(const std::string& programFolder, wxWindow* parent);
+    // From then on the window acts in the set and its rows open in the
+    // set's player.
+    void JoinWindowSet(WindowSet& set);
+    const ListControls& Controls() const { return controls_; }
 
     // AttachedWindow
     wxTopLevelWindow* GetFrame() override { return this; }
-    bool IsAttached() const override { return attached_; }
-    void SetAttached(bool attached) { attached_ = attached; }
-    bool IsPlaced() const { return placed_; }
 
     void ShowFolder(const std::string& folder) override;
+    void HighlightRecording(const std::string& name) override;
     void Relayout();
     // Opens a recording picked in the file dialog (what the dialog's OK
     // does): the list shows its folder and the player plays it.
@@ -40,24 +63,14 @@ public:
     void StepDown();
     void StepLeft();
     void StepRight();
-    void DockTest();
-
-    void OnFrameMoving(wxPoint& pos, wxPoint& dragOffset) override;
-    void OnCloseBox() override;
-    void OnMinimizeBox() override;
-    void OnMaximizeChanged(bool maximized) override;
 
 private:
-    void HideToButton();
     void StepVertically(bool down);
     void StepHorizontally(bool right);
     int ListHeight() const;
 
     void OnMouse(wxMouseEvent& event);
     void OnSize(wxSizeEvent& event);
-    void OnMove(wxMoveEvent& event);
-    void OnLeftDown(wxMouseEvent& event);
-    void OnActivate(wxActivateEvent& event);
     void OnOpen(wxCommandEvent& event);
     void OnVerticalSlider(wxCommandEvent& event);
     void OnStepUp(wxCommandEvent& event);
@@ -66,9 +79,7 @@ private:
     void OnStepLeft(wxCommandEvent& event);
     void OnStepRight(wxCommandEvent& event);
 
-    bool placed_ = false;
-    OrvanaHub* hub_ = nullptr;
-    bool attached_ = true;
+    ListControls controls_;
 
     wxDECLARE_EVENT_TABLE();
 };

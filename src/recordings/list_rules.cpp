@@ -132,18 +132,6 @@ int SliderFromOrigin(int origin, int rowWidth, int width, int range)
     return static_cast<int>(std::trunc(range * (-static_cast<double>(origin) / (rowWidth - width))));
 }
 
-bool Docks(const Box& w, int px, int py, int ph, int* dockedX)
-{
-    const int right = w.x + w.width;
-    const int bottom = w.y + w.height - 30;
-    const auto inSpan = [&](int v) { return v >= py && v <= py + ph - 30; };
-    if ((inSpan(w.y) || inSpan(bottom)) && std::abs(right - px) <= 10) {
-        *dockedX = px - w.width + 6;
-        return true;
-    }
-    return false;
-}
-
 std::string FindCardFolder(const std::vector<std::string>& mountRoots,
                            const std::function<bool(const std::string&)>& isFolder)
 {

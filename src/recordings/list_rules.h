@@ -1,7 +1,7 @@
 #pragma once
 // The arithmetic the recordings list window follows, apart from any window:
 // the date and time shown for a recording, the relayout sums, vertical and
-// horizontal scrolling, docking beside the player, and the memory card's
+// horizontal scrolling, and the memory card's
 // folder among the mounted volumes.
 
 #include <ctime>
@@ -68,12 +68,6 @@ int OriginFromSlider(int rowWidth, int width, int value, int range);
 int StepLeft(int origin);
 int StepRight(int origin, int rowWidth, int width);
 int SliderFromOrigin(int origin, int rowWidth, int width, int range);
-
-// The dock test at the end of a drag: the window (x, y, w, h) docks to the
-// player (px, py, ph) when its top or its bottom test line (h - 30 below
-// its top) lies in the player's span and its right edge is within 10 pixels
-// of the player's left edge; it then moves to x = px - w + 6.
-bool Docks(const Box& window, int px, int py, int ph, int* dockedX);
 
 // The memory card's folder: the first mount root holding Camera/normal as a
 // folder; empty when none does.

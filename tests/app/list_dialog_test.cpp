@@ -125,7 +125,7 @@ protected:
     void OpenWith(std::vector<DialogDriver::Key> keys)
     {
         DialogDriver driver(std::move(keys));
-        Click(hub_.btnFileOpen);
+        Click(hub_.listWindow->Controls().btnFileOpen);
         // The click returns when the modal dialog ends; wait for the driver
         // in case the dialog came up only after the click's own pumping.
         ASSERT_TRUE(PumpUntil([&] { return driver.seen && !ShownChooser(); }, 20s))
@@ -141,13 +141,13 @@ protected:
 
 TEST_F(ListDialogTest, TheTypedRecordingIsListedAndPlays)
 {
-    hub_.recordingsList->SetXOrigin(-64);
-    hub_.slnFileListHoriz->SetValue(457);
+    hub_.listWindow->Controls().recordingsList->SetXOrigin(-64);
+    hub_.listWindow->Controls().slnFileListHoriz->SetValue(457);
     OpenWith(TypePath(chosen_.File("drive.ts")));
 
     EXPECT_EQ(player_->GetFolder(), chosen_.Path());
     EXPECT_EQ(player_->GetCurrentPath(), chosen_.File("drive.ts"));
-    wxSkinListCtrl* rows = hub_.recordingsList;
+    wxSkinListCtrl* rows = hub_.listWindow->Controls().recordingsList;
     ASSERT_EQ(rows->GetRowCount(), 2) << "the recordings of the chosen folder";
     EXPECT_EQ(rows->GetCell(2, 0)->text, "clip.mp4");
     EXPECT_EQ(rows->GetCell(2, 1)->text, "drive.ts");
@@ -155,7 +155,7 @@ TEST_F(ListDialogTest, TheTypedRecordingIsListedAndPlays)
     EXPECT_EQ(player_->GetCurrentPath(), chosen_.File("drive.ts"));
     EXPECT_EQ(rows->GetSelection(), 1);
     EXPECT_EQ(rows->GetXOrigin(), 0);
-    EXPECT_EQ(hub_.slnFileListHoriz->GetValue(), 0);
+    EXPECT_EQ(hub_.listWindow->Controls().slnFileListHoriz->GetValue(), 0);
     EXPECT_TRUE(WaitPlayingPast(0));
 }
 
@@ -164,7 +164,7 @@ TEST_F(ListDialogTest, EscapeChangesNothing)
     OpenFixture("short_3s.mp4");
     ASSERT_TRUE(WaitPlayingPast(0));
     const std::string folder = player_->GetFolder();
-    const int rows = hub_.recordingsList->GetRowCount();
+    const int rows = hub_.listWindow->Controls().recordingsList->GetRowCount();
 
     std::vector<DialogDriver::Key> keys = TypePath(chosen_.File("clip.mp4"));
     keys.back() = [](wxUIActionSimulator& sim) { sim.Char(WXK_ESCAPE); };
@@ -178,7 +178,7 @@ TEST_F(ListDialogTest, EscapeChangesNothing)
     OpenWith(keys);
 
     EXPECT_EQ(player_->GetFolder(), folder);
-    EXPECT_EQ(hub_.recordingsList->GetRowCount(), rows);
+    EXPECT_EQ(hub_.listWindow->Controls().recordingsList->GetRowCount(), rows);
     EXPECT_EQ(player_->GetCurrentName(), "short_3s.mp4");
     EXPECT_EQ(player_->GetCurrentPath(), testsupport::FixturePath("short_3s.mp4"));
 }

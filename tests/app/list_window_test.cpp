@@ -60,7 +60,7 @@ protected:
             return;
         list_ = dynamic_cast<wxListFrame*>(hub_.listWindow);
         ASSERT_NE(list_, nullptr);
-        rows_ = hub_.recordingsList;
+        rows_ = hub_.listWindow->Controls().recordingsList;
         ASSERT_TRUE(PumpUntil([&] { return list_->IsShownOnScreen(); }, 5s));
         // The map window sits under the list's foot; the list is resized
         // and clicked here, so the map steps aside.
@@ -78,7 +78,7 @@ protected:
             ASSERT_EQ(::utime(folder_.File(name).c_str(), &times), 0);
         }
         player_->SetFolder(folder_.Path());
-        hub_.ShowListFolder(folder_.Path());
+        hub_.windows.ShowListFolder(folder_.Path());
     }
 
     std::string Text(int column, int row) const
@@ -205,11 +205,11 @@ TEST_F(ListWindowTest, TwoRecordingsClipFirst)
 
     // Shown again, the list is refilled, not extended, and the header keeps
     // its captions.
-    hub_.ShowListFolder(folder_.Path());
+    hub_.windows.ShowListFolder(folder_.Path());
     EXPECT_EQ(rows_->GetRowCount(), 2);
-    ASSERT_EQ(hub_.listHeader->GetColumns().size(), 3u);
-    EXPECT_EQ(hub_.listHeader->GetColumns()[1].text, "T.gian");
-    EXPECT_EQ(hub_.listHeader->GetColumns()[2].text, "Video");
+    ASSERT_EQ(hub_.listWindow->Controls().listHeader->GetColumns().size(), 3u);
+    EXPECT_EQ(hub_.listWindow->Controls().listHeader->GetColumns()[1].text, "T.gian");
+    EXPECT_EQ(hub_.listWindow->Controls().listHeader->GetColumns()[2].text, "Video");
 }
 
 TEST_F(ListWindowTest, AFileThatCannotBeOpenedEndsTheRows)
@@ -221,7 +221,7 @@ TEST_F(ListWindowTest, AFileThatCannotBeOpenedEndsTheRows)
     // Gone between the scan and the filling: it cannot be opened (as root
     // could open any file that is there).
     std::filesystem::remove(folder_.File("b.mp4"));
-    hub_.ShowListFolder(folder_.Path());
+    hub_.windows.ShowListFolder(folder_.Path());
     ASSERT_EQ(rows_->GetRowCount(), 1);
     EXPECT_EQ(Text(2, 0), "a.mp4");
 }
@@ -236,20 +236,20 @@ TEST_F(ListWindowTest, TheControlsFollowTheWindowSize)
         const wxRect list = rows_->GetRect();
         EXPECT_EQ(list.GetPosition(), wxPoint(8, 92));
         EXPECT_EQ(list.GetSize(), wxSize(W - 8 - 29, H - 92 - 53));
-        const wxRect header = hub_.listHeader->GetRect();
+        const wxRect header = hub_.listWindow->Controls().listHeader->GetRect();
         EXPECT_EQ(header.GetPosition(), wxPoint(8, 58));
         EXPECT_EQ(header.GetSize(), wxSize(W - 8 - 14, 34));
-        EXPECT_EQ(hub_.imgListTopbar->GetSize().x, W - 22);
-        const wxSize up = hub_.btnSlnUp->GetSize();
-        const int dh = hub_.btnSlnDown->GetSize().y;
-        const int lw = hub_.btnSlnLeft->GetSize().x;
-        EXPECT_EQ(hub_.btnSlnUp->GetPosition(), wxPoint(W - 30, 92));
-        EXPECT_EQ(hub_.btnSlnDown->GetPosition(), wxPoint(W - 30, H - dh - 53));
-        EXPECT_EQ(hub_.btnSlnLeft->GetPosition(), wxPoint(10, H - dh - 37));
-        EXPECT_EQ(hub_.btnSlnRight->GetPosition(), wxPoint(W - 46, H - dh - 37));
-        EXPECT_EQ(hub_.slnFileList->GetRect(), wxRect(W - 30, up.y + 92, up.x, H - 2 * up.y - 145));
-        EXPECT_EQ(hub_.slnFileListHoriz->GetRect(), wxRect(lw + 10, H - dh - 37, W - 2 * lw - 41, dh));
-        EXPECT_EQ(hub_.listCorner->GetRect(), wxRect(W - 30, H - dh - 37, 16, 16));
+        EXPECT_EQ(hub_.listWindow->Controls().imgListTopbar->GetSize().x, W - 22);
+        const wxSize up = hub_.listWindow->Controls().btnSlnUp->GetSize();
+        const int dh = hub_.listWindow->Controls().btnSlnDown->GetSize().y;
+        const int lw = hub_.listWindow->Controls().btnSlnLeft->GetSize().x;
+        EXPECT_EQ(hub_.listWindow->Controls().btnSlnUp->GetPosition(), wxPoint(W - 30, 92));
+        EXPECT_EQ(hub_.listWindow->Controls().btnSlnDown->GetPosition(), wxPoint(W - 30, H - dh - 53));
+        EXPECT_EQ(hub_.listWindow->Controls().btnSlnLeft->GetPosition(), wxPoint(10, H - dh - 37));
+        EXPECT_EQ(hub_.listWindow->Controls().btnSlnRight->GetPosition(), wxPoint(W - 46, H - dh - 37));
+        EXPECT_EQ(hub_.listWindow->Controls().slnFileList->GetRect(), wxRect(W - 30, up.y + 92, up.x, H - 2 * up.y - 145));
+        EXPECT_EQ(hub_.listWindow->Controls().slnFileListHoriz->GetRect(), wxRect(lw + 10, H - dh - 37, W - 2 * lw - 41, dh));
+        EXPECT_EQ(hub_.listWindow->Controls().listCorner->GetRect(), wxRect(W - 30, H - dh - 37, 16, 16));
     }
 }
 
@@ -263,33 +263,33 @@ TEST_F(ListWindowTest, StepLeftAndRightThroughTheRealButtons)
     // Rows 630 wide in a window 490 wide: 140 pixels to scroll, by 16.
     const int right[] = {-16, -32, -48, -64, -80, -96, -112, -128, -140, -140};
     for (const int origin : right) {
-        Click(hub_.btnSlnRight);
+        Click(hub_.listWindow->Controls().btnSlnRight);
         ASSERT_TRUE(PumpUntil([&] { return rows_->GetXOrigin() == origin; }, 2s))
             << "origin " << rows_->GetXOrigin() << ", expected " << origin;
         Pump(50ms);
     }
-    EXPECT_EQ(hub_.slnFileListHoriz->GetValue(), 1000);
+    EXPECT_EQ(hub_.listWindow->Controls().slnFileListHoriz->GetValue(), 1000);
     // Row 0 highlighted: the file name's cell now starts at 212 - 140.
     rows_->SetSelection(0);
     ShowsAt(72, 5, kYellow);
 
     const int left[] = {-124, -108};
     for (const int origin : left) {
-        Click(hub_.btnSlnLeft);
+        Click(hub_.listWindow->Controls().btnSlnLeft);
         ASSERT_TRUE(PumpUntil([&] { return rows_->GetXOrigin() == origin; }, 2s))
             << "origin " << rows_->GetXOrigin() << ", expected " << origin;
         Pump(50ms);
     }
-    EXPECT_EQ(hub_.slnFileListHoriz->GetValue(), 771) << "1000 x 108 / 140";
+    EXPECT_EQ(hub_.listWindow->Controls().slnFileListHoriz->GetValue(), 771) << "1000 x 108 / 140";
     for (int i = 0; i < 7; ++i) {
-        Click(hub_.btnSlnLeft);
+        Click(hub_.listWindow->Controls().btnSlnLeft);
         Pump(50ms);
     }
     ASSERT_TRUE(PumpUntil([&] { return rows_->GetXOrigin() == 0; }, 2s)) << "origin " << rows_->GetXOrigin();
-    EXPECT_EQ(hub_.slnFileListHoriz->GetValue(), 0);
+    EXPECT_EQ(hub_.listWindow->Controls().slnFileListHoriz->GetValue(), 0);
 
     // The slider sets the origin.
-    hub_.slnFileListHoriz->SetValue(500);
+    hub_.listWindow->Controls().slnFileListHoriz->SetValue(500);
     Command(wxEVT_SLIDER, 421);
     EXPECT_EQ(rows_->GetXOrigin(), -70);
 
@@ -302,10 +302,10 @@ TEST_F(ListWindowTest, NothingScrollsSidewaysWhenTheRowsFit)
 {
     MakeFolder({{"clip.mp4", "short_3s.mp4"}});
     Resize(640, 303);
-    Click(hub_.btnSlnRight);
+    Click(hub_.listWindow->Controls().btnSlnRight);
     Pump(200ms);
     EXPECT_EQ(rows_->GetXOrigin(), 0);
-    EXPECT_EQ(hub_.slnFileListHoriz->GetValue(), 0);
+    EXPECT_EQ(hub_.listWindow->Controls().slnFileListHoriz->GetValue(), 0);
 }
 
 class ListWindowTenRowsTest : public ListWindowTest {
@@ -323,15 +323,15 @@ protected:
         Resize(490, 92 + 190 + 53);
         ASSERT_EQ(rows_->GetSize().y, 190);
         ASSERT_EQ(rows_->GetRowCount(), 10);
-        ASSERT_EQ(hub_.slnFileList->GetRange(), 1000);
+        ASSERT_EQ(hub_.listWindow->Controls().slnFileList->GetRange(), 1000);
     }
 
     void SetSlider(int value)
     {
-        hub_.slnFileList->SetValue(value);
+        hub_.listWindow->Controls().slnFileList->SetValue(value);
         Command(wxEVT_SLIDER, 420);
     }
-    int Value() const { return hub_.slnFileList->GetValue(); }
+    int Value() const { return hub_.listWindow->Controls().slnFileList->GetValue(); }
 };
 
 TEST_F(ListWindowTenRowsTest, SliderAndStepButtons)
@@ -345,12 +345,12 @@ TEST_F(ListWindowTenRowsTest, SliderAndStepButtons)
         int value, top;
     };
     const Step steps[] = {
-        {hub_.btnSlnDown, 750, 3}, {hub_.btnSlnDown, 1000, 4}, {hub_.btnSlnDown, 1001, 4},
-        {hub_.btnSlnUp, 751, 3},   {hub_.btnSlnUp, 501, 2},    {hub_.btnSlnUp, 251, 1},
-        {hub_.btnSlnUp, 1, 0},     {hub_.btnSlnUp, 0, 0},
+        {hub_.listWindow->Controls().btnSlnDown, 750, 3}, {hub_.listWindow->Controls().btnSlnDown, 1000, 4}, {hub_.listWindow->Controls().btnSlnDown, 1001, 4},
+        {hub_.listWindow->Controls().btnSlnUp, 751, 3},   {hub_.listWindow->Controls().btnSlnUp, 501, 2},    {hub_.listWindow->Controls().btnSlnUp, 251, 1},
+        {hub_.listWindow->Controls().btnSlnUp, 1, 0},     {hub_.listWindow->Controls().btnSlnUp, 0, 0},
     };
     for (const Step& step : steps) {
-        SCOPED_TRACE(std::string(step.button == hub_.btnSlnDown ? "down to " : "up to ") +
+        SCOPED_TRACE(std::string(step.button == hub_.listWindow->Controls().btnSlnDown ? "down to " : "up to ") +
                      std::to_string(step.value));
         Click(step.button);
         EXPECT_TRUE(PumpUntil([&] { return Value() == step.value; }, 2s)) << "slider " << Value();
@@ -362,7 +362,7 @@ TEST_F(ListWindowTenRowsTest, SliderAndStepButtons)
 TEST_F(ListWindowTenRowsTest, TheLastRowEndsOnTheBottomEdge)
 {
     SetSlider(1000);
-    Click(hub_.btnSlnDown);
+    Click(hub_.listWindow->Controls().btnSlnDown);
     ASSERT_TRUE(PumpUntil([&] { return Value() == 1001; }, 2s)) << "slider " << Value();
     ASSERT_EQ(rows_->GetTopRow(), 4);
     ASSERT_TRUE(rows_->GetAlignBottom());
@@ -417,7 +417,7 @@ TEST_F(ListWindowTenRowsTest, RowsThatFitResetTheScroll)
     Resize(490, 92 + 330 + 53);
     EXPECT_TRUE(PumpUntil([&] { return Value() == 0 && rows_->GetTopRow() == 0; }, 2s))
         << "slider " << Value() << ", top row " << rows_->GetTopRow();
-    Click(hub_.btnSlnDown);
+    Click(hub_.listWindow->Controls().btnSlnDown);
     Pump(200ms);
     EXPECT_EQ(Value(), 0);
     EXPECT_EQ(rows_->GetTopRow(), 0);
@@ -425,8 +425,8 @@ TEST_F(ListWindowTenRowsTest, RowsThatFitResetTheScroll)
 
 TEST_F(ListWindowTest, TheCloseAndMinimizeBoxesHideTheWindow)
 {
-    ASSERT_TRUE(hub_.btnListOff->IsShown());
-    ASSERT_FALSE(hub_.btnListOn->IsShown());
+    ASSERT_TRUE(player_->Controls().btnListOff->IsShown());
+    ASSERT_FALSE(player_->Controls().btnListOn->IsShown());
     for (const bool close : {true, false}) {
         SCOPED_TRACE(close ? "close box" : "minimize box");
         wxWindow* box = close ? list_->GetCloseBox() : list_->GetMinimizeBox();
@@ -434,13 +434,13 @@ TEST_F(ListWindowTest, TheCloseAndMinimizeBoxesHideTheWindow)
         Click(box);
         ASSERT_TRUE(PumpUntil([&] { return !list_->IsShown(); }, 2s));
         EXPECT_FALSE(list_->IsIconized());
-        EXPECT_TRUE(hub_.btnListOn->IsShown());
-        EXPECT_FALSE(hub_.btnListOff->IsShown());
+        EXPECT_TRUE(player_->Controls().btnListOn->IsShown());
+        EXPECT_FALSE(player_->Controls().btnListOff->IsShown());
         EXPECT_TRUE(player_->IsShown());
         // The player's list-on button brings it back.
-        Click(hub_.btnListOn);
+        Click(player_->Controls().btnListOn);
         ASSERT_TRUE(PumpUntil([&] { return list_->IsShownOnScreen(); }, 2s));
-        EXPECT_TRUE(hub_.btnListOff->IsShown());
+        EXPECT_TRUE(player_->Controls().btnListOff->IsShown());
         Pump(300ms);
     }
 }
@@ -508,7 +508,7 @@ TEST_F(ListWindowTest, OpenChosenShowsTheFolderAndPlays)
     testsupport::TempFolder other("list-chosen");
     std::filesystem::copy_file(testsupport::FixturePath("short_3s.ts"), other.File(kNamed));
     std::filesystem::copy_file(testsupport::FixturePath("short_3s.mp4"), other.File("b.mp4"));
-    hub_.slnFileListHoriz->SetValue(700);
+    hub_.listWindow->Controls().slnFileListHoriz->SetValue(700);
     rows_->SetXOrigin(-98);
 
     list_->OpenChosen(other.Path(), other.File(kNamed), kNamed);
@@ -516,7 +516,7 @@ TEST_F(ListWindowTest, OpenChosenShowsTheFolderAndPlays)
     ASSERT_EQ(rows_->GetRowCount(), 2);
     EXPECT_EQ(Text(2, 0), "b.mp4");
     EXPECT_EQ(rows_->GetXOrigin(), 0);
-    EXPECT_EQ(hub_.slnFileListHoriz->GetValue(), 0);
+    EXPECT_EQ(hub_.listWindow->Controls().slnFileListHoriz->GetValue(), 0);
     EXPECT_EQ(player_->GetCurrentName(), kNamed);
     EXPECT_EQ(player_->GetCurrentPath(), other.File(kNamed));
     EXPECT_EQ(rows_->GetSelection(), 1);

@@ -281,7 +281,7 @@ protected:
             return;
         map_ = dynamic_cast<wxMapFrame*>(hub_.mapWindow);
         ASSERT_NE(map_, nullptr);
-        ASSERT_EQ(hub_.mapWebView, map_->GetWebView());
+        ASSERT_EQ(hub_.mapWindow->GetWebView(), map_->GetWebView());
         if (Provider() == "osm") {
             ASSERT_TRUE(PumpUntil([&] { return map_->IsPageReady(); }, kLoadTimeout));
             // The page reports through a stand-in of the fake's reports.
@@ -708,8 +708,8 @@ TEST_F(MapWindowTest, TheCloseAndMinimizeBoxesHideTheWindowBehindTheMapOnButton)
     MoveMap(wxPoint(60, 860));
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(hub_.btnMapOff->IsShown());
-    ASSERT_FALSE(hub_.btnMapOn->IsShown());
+    ASSERT_TRUE(player_->Controls().btnMapOff->IsShown());
+    ASSERT_FALSE(player_->Controls().btnMapOn->IsShown());
     for (const bool close : {true, false}) {
         SCOPED_TRACE(close ? "close box" : "minimize box");
         wxWindow* box = close ? map_->GetCloseBox() : map_->GetMinimizeBox();
@@ -717,30 +717,30 @@ TEST_F(MapWindowTest, TheCloseAndMinimizeBoxesHideTheWindowBehindTheMapOnButton)
         Click(box);
         ASSERT_TRUE(PumpUntil([&] { return !map_->IsShown(); }, 2s));
         EXPECT_FALSE(map_->IsIconized());
-        EXPECT_TRUE(hub_.btnMapOn->IsShown());
-        EXPECT_FALSE(hub_.btnMapOff->IsShown());
+        EXPECT_TRUE(player_->Controls().btnMapOn->IsShown());
+        EXPECT_FALSE(player_->Controls().btnMapOff->IsShown());
         EXPECT_TRUE(player_->IsShown());
         EXPECT_TRUE(hub_.listWindow->GetFrame()->IsShown());
         // The player's map-on button brings it back.
-        Click(hub_.btnMapOn);
+        Click(player_->Controls().btnMapOn);
         ASSERT_TRUE(PumpUntil([&] { return map_->IsShownOnScreen(); }, 2s));
-        EXPECT_TRUE(hub_.btnMapOff->IsShown());
-        EXPECT_FALSE(hub_.btnMapOn->IsShown());
+        EXPECT_TRUE(player_->Controls().btnMapOff->IsShown());
+        EXPECT_FALSE(player_->Controls().btnMapOn->IsShown());
         Pump(300ms);
     }
 
     // Switched off by the player, then shown by other means: the close box
     // changes no button.
-    Click(hub_.btnMapOff);
+    Click(player_->Controls().btnMapOff);
     ASSERT_TRUE(PumpUntil([&] { return !map_->IsShown(); }, 2s));
-    ASSERT_TRUE(hub_.btnMapOn->IsShown());
+    ASSERT_TRUE(player_->Controls().btnMapOn->IsShown());
     map_->Show();
     ASSERT_TRUE(PumpUntil([&] { return map_->IsShownOnScreen(); }, 2s));
     Pump(200ms);
     Click(map_->GetCloseBox());
     ASSERT_TRUE(PumpUntil([&] { return !map_->IsShown(); }, 2s));
-    EXPECT_TRUE(hub_.btnMapOn->IsShown());
-    EXPECT_FALSE(hub_.btnMapOff->IsShown());
+    EXPECT_TRUE(player_->Controls().btnMapOn->IsShown());
+    EXPECT_FALSE(player_->Controls().btnMapOff->IsShown());
 }
 
 TEST_F(MapWindowTest, StartUpPlacesItUnderTheListBelowTheOtherWindows)

@@ -116,7 +116,7 @@ TEST_F(MapWindowWmTest, MaximizingHidesThePlayerAndTheSwitchedOnList)
     for (const bool listOff : {false, true}) {
         SCOPED_TRACE(listOff ? "list switched off" : "list on");
         if (listOff) {
-            Click(hub_.btnListOff);
+            Click(player_->Controls().btnListOff);
             ASSERT_TRUE(PumpUntil([&] { return !list_->IsShown(); }, 2s));
         }
         Click(map_->GetMaximizeBox());
@@ -131,7 +131,7 @@ TEST_F(MapWindowWmTest, MaximizingHidesThePlayerAndTheSwitchedOnList)
         ASSERT_TRUE(PumpUntil([&] { return !map_->IsMaximized(); }, 5s)) << "not restored";
         EXPECT_TRUE(PumpUntil([&] { return player_->IsShownOnScreen(); }, 2s)) << "the player stays hidden";
         EXPECT_EQ(list_->IsShown(), !listOff);
-        EXPECT_TRUE(hub_.btnListOff->IsShown() == !listOff);
+        EXPECT_TRUE(player_->Controls().btnListOff->IsShown() == !listOff);
         ASSERT_TRUE(PumpUntil([&] { return map_->GetSize().x < 1000; }, 5s));
         Pump(300ms);
     }

@@ -54,7 +54,7 @@ protected:
     }
     void CloseCaptureWindow()
     {
-        wxCaptureFrame* window = hub_.captureWindow;
+        wxCaptureFrame* window = player_->Controls().captureWindow;
         if (window->GetCloseBox())
             Click(window->GetCloseBox());
         else
@@ -76,7 +76,7 @@ TEST_F(PlayerCaptureTest, CapturesAreNumberedAndAFreedNumberIsUsedAgain)
     StartVideo();
     for (int number : {1, 2}) {
         WaitOutDebounce();
-        Click(hub_.btnCapture);
+        Click(player_->Controls().btnCapture);
         ASSERT_TRUE(WaitFile(Shot(number))) << Shot(number);
         EXPECT_TRUE(IsPngOfSize(Shot(number), 320, 240));
         // Capturing while playing plays on.
@@ -84,7 +84,7 @@ TEST_F(PlayerCaptureTest, CapturesAreNumberedAndAFreedNumberIsUsedAgain)
     }
     std::filesystem::remove(Shot(1));
     WaitOutDebounce();
-    Click(hub_.btnCapture);
+    Click(player_->Controls().btnCapture);
     ASSERT_TRUE(WaitFile(Shot(1)));
     EXPECT_TRUE(IsPngOfSize(Shot(1), 320, 240));
     EXPECT_FALSE(PathExists(Shot(3)));
@@ -100,7 +100,7 @@ TEST_F(PlayerCaptureTest, ANameThatExistsInAnyFormIsSkipped)
     ASSERT_EQ(::symlink(target.c_str(), Shot(2).c_str()), 0);
     StartVideo();
 
-    Click(hub_.btnCapture);
+    Click(player_->Controls().btnCapture);
     ASSERT_TRUE(WaitFile(Shot(3)));
     EXPECT_TRUE(IsPngOfSize(Shot(3), 320, 240));
     EXPECT_TRUE(std::filesystem::is_directory(Shot(1)));
@@ -111,35 +111,35 @@ TEST_F(PlayerCaptureTest, ANameThatExistsInAnyFormIsSkipped)
 TEST_F(PlayerCaptureTest, NothingIsCapturedWithoutPlayback)
 {
     // Nothing opened.
-    Click(hub_.btnCapture);
-    Click(hub_.btnExpand);
+    Click(player_->Controls().btnCapture);
+    Click(player_->Controls().btnExpand);
     Pump(300ms);
-    EXPECT_FALSE(hub_.captureWindow->IsShown());
+    EXPECT_FALSE(player_->Controls().captureWindow->IsShown());
 
     // Stopped.
     StartVideo();
-    Click(hub_.btnStop);
+    Click(player_->Controls().btnStop);
     ASSERT_TRUE(WaitState(STATE_STOPPED));
     WaitOutDebounce();
-    Click(hub_.btnCapture);
-    Click(hub_.btnExpand);
+    Click(player_->Controls().btnCapture);
+    Click(player_->Controls().btnExpand);
     Pump(500ms);
     EXPECT_EQ(CaptureCount(), 0);
-    EXPECT_FALSE(hub_.captureWindow->IsShown());
+    EXPECT_FALSE(player_->Controls().captureWindow->IsShown());
     EXPECT_TRUE(player_->IsEnabled());
 }
 
 TEST_F(PlayerCaptureTest, CapturingWhilePausedStaysPaused)
 {
     StartVideo();
-    Click(hub_.btnPause);
+    Click(player_->Controls().btnPause);
     ASSERT_TRUE(WaitState(STATE_PAUSED));
-    Click(hub_.btnCapture);
+    Click(player_->Controls().btnCapture);
     ASSERT_TRUE(WaitFile(Shot(1)));
     EXPECT_TRUE(IsPngOfSize(Shot(1), 320, 240));
     Pump(500ms);
     EXPECT_EQ(Engine()->GetState(), STATE_PAUSED);
-    EXPECT_TRUE(hub_.btnPlay->IsShown());
+    EXPECT_TRUE(player_->Controls().btnPlay->IsShown());
 }
 
 // A recording without GPS records: the only position the player re-sends
@@ -150,9 +150,9 @@ TEST_F(PlayerCaptureTest, ExpandWhilePlayingHoldsPlaybackUntilTheWindowCloses)
     Pump(200ms);
     int& positions = CountEvents(wxEVT_GPS_POSITION);
 
-    Click(hub_.btnExpand);
+    Click(player_->Controls().btnExpand);
     ASSERT_TRUE(WaitState(STATE_PAUSED, 3s)) << "state " << Engine()->GetState();
-    wxCaptureFrame* window = hub_.captureWindow;
+    wxCaptureFrame* window = player_->Controls().captureWindow;
     ASSERT_TRUE(PumpUntil([&] { return window->IsShownOnScreen(); }, 3s));
     EXPECT_TRUE(skin::IsModal(window));
     EXPECT_FALSE(player_->IsEnabled());
@@ -173,13 +173,13 @@ TEST_F(PlayerCaptureTest, ExpandWhilePlayingHoldsPlaybackUntilTheWindowCloses)
 TEST_F(PlayerCaptureTest, ExpandWhilePausedStaysPausedAfterClosing)
 {
     StartVideo("no_gps.mp4");
-    Click(hub_.btnPause);
+    Click(player_->Controls().btnPause);
     ASSERT_TRUE(WaitState(STATE_PAUSED));
     Pump(200ms);
     int& positions = CountEvents(wxEVT_GPS_POSITION);
 
-    Click(hub_.btnExpand);
-    ASSERT_TRUE(PumpUntil([&] { return hub_.captureWindow->IsShownOnScreen(); }, 3s));
+    Click(player_->Controls().btnExpand);
+    ASSERT_TRUE(PumpUntil([&] { return player_->Controls().captureWindow->IsShownOnScreen(); }, 3s));
     EXPECT_FALSE(player_->IsEnabled());
     EXPECT_TRUE(IsPngOfSize(player_->GetCaptureFolder() + "current_image.temp", 320, 240));
 

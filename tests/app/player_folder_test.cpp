@@ -55,10 +55,10 @@ TEST_F(PlayerFolderTest, NextAndPreviousWrapAround)
         wxWindow* button;
         const char* expected;
     };
-    const Step steps[] = {{hub_.btnNext, "a1.mp4"}, {hub_.btnPrevious, "c3.mp4"}, {hub_.btnPrevious, "b2.ts"},
-                          {hub_.btnNext, "c3.mp4"}};
+    const Step steps[] = {{player_->Controls().btnNext, "a1.mp4"}, {player_->Controls().btnPrevious, "c3.mp4"}, {player_->Controls().btnPrevious, "b2.ts"},
+                          {player_->Controls().btnNext, "c3.mp4"}};
     for (const Step& step : steps) {
-        SCOPED_TRACE(std::string(step.button == hub_.btnNext ? "next to " : "previous to ") + step.expected);
+        SCOPED_TRACE(std::string(step.button == player_->Controls().btnNext ? "next to " : "previous to ") + step.expected);
         WaitOutDebounce();
         Click(step.button);
         EXPECT_TRUE(WaitCurrent(step.expected)) << "current " << player_->GetCurrentName();
@@ -73,13 +73,13 @@ TEST_F(PlayerFolderTest, ARecordingOutsideTheFolderStepsOnlyForward)
     ASSERT_TRUE(WaitPlayingPast(0));
 
     WaitOutDebounce();
-    Click(hub_.btnPrevious);
+    Click(player_->Controls().btnPrevious);
     Pump(300ms);
     EXPECT_EQ(player_->GetCurrentName(), "short_3s.mp4");
     EXPECT_EQ(player_->GetCurrentPath(), testsupport::FixturePath("short_3s.mp4"));
 
     WaitOutDebounce();
-    Click(hub_.btnNext);
+    Click(player_->Controls().btnNext);
     EXPECT_TRUE(WaitCurrent("a1.mp4")) << "current " << player_->GetCurrentName();
 }
 
@@ -90,13 +90,13 @@ TEST_F(PlayerFolderTest, ASecondStepWithinTheIntervalIsIgnored)
     ASSERT_TRUE(WaitPlayingPast(0));
 
     WaitOutDebounce();
-    Click(hub_.btnNext);
-    Click(hub_.btnNext);
+    Click(player_->Controls().btnNext);
+    Click(player_->Controls().btnNext);
     Pump(100ms);
     EXPECT_EQ(player_->GetCurrentName(), "b2.ts");
 
     WaitOutDebounce();
-    Click(hub_.btnNext);
+    Click(player_->Controls().btnNext);
     EXPECT_TRUE(WaitCurrent("c3.mp4")) << "current " << player_->GetCurrentName();
 }
 
@@ -118,7 +118,7 @@ TEST_F(PlayerFolderTest, TheEndStartsTheNextRecordingOrTheSameOneAgain)
     // Repeat mode: the same recording from its start. (The mode button's
     // click is tested on its own; here its command suffices.)
     wxCommandEvent mode(wxEVT_BUTTON, ID_PLAY_MODE);
-    mode.SetEventObject(hub_.btnPlayMode);
+    mode.SetEventObject(player_->Controls().btnPlayMode);
     player_->GetEventHandler()->ProcessEvent(mode);
     ASSERT_TRUE(player_->GetPlayMode());
     ASSERT_TRUE(PumpUntil([&] { return again == 1; }, 8s)) << "the end never came";
@@ -135,17 +135,17 @@ TEST_F(PlayerFolderTest, ARefusedRecordingShowsOneMessageAndTheViewerGoesOn)
     ASSERT_TRUE(WaitPlayingPast(0));
 
     WaitOutDebounce();
-    Click(hub_.btnNext);
+    Click(player_->Controls().btnNext);
     ASSERT_TRUE(PumpUntil([&] { return !messages_.empty(); }, 2s)) << "no message";
     Pump(200ms);
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_NE(messages_[0].find("b2.mp4 can not be played."), std::string::npos) << messages_[0];
     EXPECT_EQ(player_->GetCurrentName(), "b2.mp4");
     EXPECT_NE(Engine()->GetState(), STATE_PLAYING);
-    EXPECT_TRUE(hub_.btnPlay->IsShown());
+    EXPECT_TRUE(player_->Controls().btnPlay->IsShown());
 
     WaitOutDebounce();
-    Click(hub_.btnNext);
+    Click(player_->Controls().btnNext);
     EXPECT_TRUE(WaitCurrent("c3.ts")) << "current " << player_->GetCurrentName();
     EXPECT_EQ(messages_.size(), 1u);
 }

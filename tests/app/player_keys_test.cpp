@@ -148,20 +148,20 @@ protected:
         }, 3s);
         PlayerState s;
         s.engineState = Engine()->GetState();
-        s.pauseShown = hub_.btnPause->IsShown();
+        s.pauseShown = player_->Controls().btnPause->IsShown();
         s.name = player_->GetCurrentName();
-        s.speed = Label(hub_.txtSpeed);
-        s.volume = hub_.slnVolume->GetValue();
-        s.volumeText = Label(hub_.txtVolume);
+        s.speed = Label(player_->Controls().txtSpeed);
+        s.volume = player_->Controls().slnVolume->GetValue();
+        s.volumeText = Label(player_->Controls().txtVolume);
         s.captures = CaptureCount();
-        s.captureWindowShown = hub_.captureWindow->IsShown();
+        s.captureWindowShown = player_->Controls().captureWindow->IsShown();
         return s;
     }
 
     void Reset()
     {
-        if (hub_.captureWindow->IsShown())
-            hub_.captureWindow->OnCloseBox();
+        if (player_->Controls().captureWindow->IsShown())
+            player_->Controls().captureWindow->OnCloseBox();
         Engine()->Stop();
         // The engine keeps its rate from one recording to the next.
         Engine()->SetRate(1.0f);
@@ -180,7 +180,7 @@ struct KeyRow {
     const char* what;
     const char* keys;
     std::function<void()> prepare;
-    std::function<wxWindow*(OrvanaHub&)> button;
+    std::function<wxWindow*(const PlayerControls&)> button;
 };
 
 TEST_F(PlayerKeysTest, EachKeyLeavesTheStateItsButtonLeaves)
@@ -190,29 +190,29 @@ TEST_F(PlayerKeysTest, EachKeyLeavesTheStateItsButtonLeaves)
     };
     auto paused = [this] {
         Open("a1.mp4");
-        Click(hub_.btnPause);
+        Click(player_->Controls().btnPause);
         ASSERT_TRUE(WaitState(STATE_PAUSED));
     };
     auto atSpeedTwo = [this] {
         Open("a1.mp4");
-        Click(hub_.btnFaster);
-        ASSERT_TRUE(PumpUntil([&] { return Label(hub_.txtSpeed) == "2.0"; }, 2s));
+        Click(player_->Controls().btnFaster);
+        ASSERT_TRUE(PumpUntil([&] { return Label(player_->Controls().txtSpeed) == "2.0"; }, 2s));
     };
-    auto playPause = [](OrvanaHub& h) -> wxWindow* { return h.btnPause->IsShown() ? h.btnPause : h.btnPlay; };
+    auto playPause = [](const PlayerControls& h) -> wxWindow* { return h.btnPause->IsShown() ? h.btnPause : h.btnPlay; };
     const KeyRow rows[] = {
         {"space pauses", "space", playing("a1.mp4"), playPause},
         {"space plays on", "space", paused, playPause},
-        {"S stops", "s", playing("a1.mp4"), [](OrvanaHub& h) { return h.btnStop; }},
-        {"shifted S stops", "Shift_L+s", playing("a1.mp4"), [](OrvanaHub& h) { return h.btnStop; }},
-        {"N plays the next", "n", playing("a1.mp4"), [](OrvanaHub& h) { return h.btnNext; }},
-        {"P plays the previous", "p", playing("b2.mp4"), [](OrvanaHub& h) { return h.btnPrevious; }},
-        {"+ speeds up", "Shift_L+plus", playing("a1.mp4"), [](OrvanaHub& h) { return h.btnFaster; }},
-        {"= (the + key unshifted) speeds up", "equal", playing("a1.mp4"), [](OrvanaHub& h) { return h.btnFaster; }},
-        {"keypad + speeds up", "KP_Add", playing("a1.mp4"), [](OrvanaHub& h) { return h.btnFaster; }},
-        {"- slows down", "minus", atSpeedTwo, [](OrvanaHub& h) { return h.btnSlower; }},
-        {"keypad - slows down", "KP_Subtract", atSpeedTwo, [](OrvanaHub& h) { return h.btnSlower; }},
-        {"C saves a picture", "c", playing("a1.mp4"), [](OrvanaHub& h) { return h.btnCapture; }},
-        {"E shows the picture window", "e", playing("a1.mp4"), [](OrvanaHub& h) { return h.btnExpand; }},
+        {"S stops", "s", playing("a1.mp4"), [](const PlayerControls& h) { return h.btnStop; }},
+        {"shifted S stops", "Shift_L+s", playing("a1.mp4"), [](const PlayerControls& h) { return h.btnStop; }},
+        {"N plays the next", "n", playing("a1.mp4"), [](const PlayerControls& h) { return h.btnNext; }},
+        {"P plays the previous", "p", playing("b2.mp4"), [](const PlayerControls& h) { return h.btnPrevious; }},
+        {"+ speeds up", "Shift_L+plus", playing("a1.mp4"), [](const PlayerControls& h) { return h.btnFaster; }},
+        {"= (the + key unshifted) speeds up", "equal", playing("a1.mp4"), [](const PlayerControls& h) { return h.btnFaster; }},
+        {"keypad + speeds up", "KP_Add", playing("a1.mp4"), [](const PlayerControls& h) { return h.btnFaster; }},
+        {"- slows down", "minus", atSpeedTwo, [](const PlayerControls& h) { return h.btnSlower; }},
+        {"keypad - slows down", "KP_Subtract", atSpeedTwo, [](const PlayerControls& h) { return h.btnSlower; }},
+        {"C saves a picture", "c", playing("a1.mp4"), [](const PlayerControls& h) { return h.btnCapture; }},
+        {"E shows the picture window", "e", playing("a1.mp4"), [](const PlayerControls& h) { return h.btnExpand; }},
     };
     for (const KeyRow& row : rows) {
         SCOPED_TRACE(row.what);
@@ -227,7 +227,7 @@ TEST_F(PlayerKeysTest, EachKeyLeavesTheStateItsButtonLeaves)
         Reset();
         row.prepare();
         ASSERT_FALSE(HasFatalFailure());
-        Click(row.button(hub_));
+        Click(row.button(player_->Controls()));
         const PlayerState byClick = State();
         EXPECT_EQ(byKey, byClick) << "before " << before;
         EXPECT_FALSE(byKey == before) << "the key changed nothing";
@@ -238,27 +238,27 @@ TEST_F(PlayerKeysTest, TheKeysWorkFromTheListAndTheMapsWebView)
 {
     const std::pair<const char*, std::function<wxWindow*()>> targets[] = {
         {"the player", [&] { return static_cast<wxWindow*>(player_); }},
-        {"the list's rows", [&] { return static_cast<wxWindow*>(hub_.recordingsList); }},
-        {"the map's web view", [&] { return static_cast<wxWindow*>(hub_.mapWebView); }},
+        {"the list's rows", [&] { return static_cast<wxWindow*>(hub_.listWindow->Controls().recordingsList); }},
+        {"the map's web view", [&] { return static_cast<wxWindow*>(hub_.mapWindow->GetWebView()); }},
     };
     for (const auto& [where, target] : targets) {
         SCOPED_TRACE(where);
         Reset();
         Open("a1.mp4");
-        const int volume = hub_.slnVolume->GetValue();
+        const int volume = player_->Controls().slnVolume->GetValue();
         FocusOn(target());
         ASSERT_FALSE(HasFatalFailure());
 
         TypeKey("Shift_L+plus");
-        EXPECT_TRUE(PumpUntil([&] { return Label(hub_.txtSpeed) == "2.0"; }, 2s)) << Label(hub_.txtSpeed);
+        EXPECT_TRUE(PumpUntil([&] { return Label(player_->Controls().txtSpeed) == "2.0"; }, 2s)) << Label(player_->Controls().txtSpeed);
         TypeKey(volume >= 50 ? "Down" : "Up");
         const int stepped = volume >= 50 ? volume - 5 : volume + 5;
-        EXPECT_EQ(hub_.slnVolume->GetValue(), stepped);
-        EXPECT_EQ(Label(hub_.txtVolume), std::to_string(stepped));
+        EXPECT_EQ(player_->Controls().slnVolume->GetValue(), stepped);
+        EXPECT_EQ(Label(player_->Controls().txtVolume), std::to_string(stepped));
         EXPECT_TRUE(PumpUntil([&] { return Engine()->GetVolume() == stepped; }, 2s)) << Engine()->GetVolume();
         TypeKey("space");
         EXPECT_TRUE(WaitState(STATE_PAUSED));
-        EXPECT_TRUE(hub_.btnPlay->IsShown());
+        EXPECT_TRUE(player_->Controls().btnPlay->IsShown());
         TypeKey("n");
         EXPECT_TRUE(PumpUntil([&] { return player_->GetCurrentName() == "b2.mp4"; }, 3s)) << player_->GetCurrentName();
         EXPECT_TRUE(WaitState(STATE_PLAYING));
@@ -279,7 +279,7 @@ TEST_F(PlayerKeysTest, ArrowsSeekFiveSecondsInAnMp4AndATransportStream)
         TypeKey("Right");
         EXPECT_TRUE(PumpUntil([&] { return at() >= start + 4500 && at() <= start + 5600; }, 3s))
             << "from " << start << " to " << at();
-        EXPECT_TRUE(PumpUntil([&] { return Label(hub_.txtElapsed) >= "00:00:05"; }, 3s)) << Label(hub_.txtElapsed);
+        EXPECT_TRUE(PumpUntil([&] { return Label(player_->Controls().txtElapsed) >= "00:00:05"; }, 3s)) << Label(player_->Controls().txtElapsed);
         const std::int64_t forward = at();
         TypeKey("Left");
         EXPECT_TRUE(PumpUntil([&] { return at() >= forward - 5600 && at() <= forward - 4500; }, 3s))
@@ -308,7 +308,7 @@ TEST_F(PlayerKeysTest, EscapeClosesThePictureWindowLikeItsCloseBox)
     Open("a1.mp4");
     FocusOn(player_);
     TypeKey("e");
-    wxCaptureFrame* window = hub_.captureWindow;
+    wxCaptureFrame* window = player_->Controls().captureWindow;
     ASSERT_TRUE(PumpUntil([&] { return window->IsShown(); }, 3s));
     ASSERT_TRUE(WaitState(STATE_PAUSED));
     // The picture window is modal: the player's keys wait for it.

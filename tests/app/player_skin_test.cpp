@@ -81,25 +81,25 @@ TEST_F(PlayerWindowTest, TheBarsRowsShareTheirLines)
     const wxSize size = player_->GetSize();
     ASSERT_EQ(size, wxSize(720, 603));
     // Transport line: stop, play, progress, previous, next on one centre line.
-    const int transport = CentreY(hub_.btnPlay);
-    for (wxWindow* control : {static_cast<wxWindow*>(hub_.btnStop), static_cast<wxWindow*>(hub_.btnPrevious),
-                              static_cast<wxWindow*>(hub_.btnNext)}) {
+    const int transport = CentreY(player_->Controls().btnPlay);
+    for (wxWindow* control : {static_cast<wxWindow*>(player_->Controls().btnStop), static_cast<wxWindow*>(player_->Controls().btnPrevious),
+                              static_cast<wxWindow*>(player_->Controls().btnNext)}) {
         EXPECT_EQ(CentreY(control), transport);
     }
-    EXPECT_NEAR(CentreY(hub_.slnProgress), transport, 3);
+    EXPECT_NEAR(CentreY(player_->Controls().slnProgress), transport, 3);
     // Lower line: the switches, volume, speed and play mode.
-    const int lower = CentreY(hub_.slnVolume);
-    for (wxWindow* control : {static_cast<wxWindow*>(hub_.btnListOff), static_cast<wxWindow*>(hub_.btnMapOff),
-                              static_cast<wxWindow*>(hub_.imgVolume), static_cast<wxWindow*>(hub_.btnFaster),
-                              static_cast<wxWindow*>(hub_.btnSlower), static_cast<wxWindow*>(hub_.btnPlayMode)}) {
+    const int lower = CentreY(player_->Controls().slnVolume);
+    for (wxWindow* control : {static_cast<wxWindow*>(player_->Controls().btnListOff), static_cast<wxWindow*>(player_->Controls().btnMapOff),
+                              static_cast<wxWindow*>(player_->Controls().imgVolume), static_cast<wxWindow*>(player_->Controls().btnFaster),
+                              static_cast<wxWindow*>(player_->Controls().btnSlower), static_cast<wxWindow*>(player_->Controls().btnPlayMode)}) {
         EXPECT_NEAR(CentreY(control), lower, 2);
     }
     // The speed read-out between its two buttons; the time under the
     // progress slider's right end; everything inside the window.
-    EXPECT_GT(hub_.txtSpeed->GetPosition().x, hub_.btnFaster->GetRect().GetRight());
-    EXPECT_LT(hub_.txtSpeed->GetRect().GetRight(), hub_.btnSlower->GetPosition().x);
-    EXPECT_GT(hub_.txtElapsed->GetPosition().y, hub_.slnProgress->GetRect().GetBottom());
-    EXPECT_LE(hub_.txtTotal->GetRect().GetRight(), hub_.slnProgress->GetRect().GetRight() + 15);
+    EXPECT_GT(player_->Controls().txtSpeed->GetPosition().x, player_->Controls().btnFaster->GetRect().GetRight());
+    EXPECT_LT(player_->Controls().txtSpeed->GetRect().GetRight(), player_->Controls().btnSlower->GetPosition().x);
+    EXPECT_GT(player_->Controls().txtElapsed->GetPosition().y, player_->Controls().slnProgress->GetRect().GetBottom());
+    EXPECT_LE(player_->Controls().txtTotal->GetRect().GetRight(), player_->Controls().slnProgress->GetRect().GetRight() + 15);
     for (wxWindow* child : player_->GetChildren()) {
         if (child->IsTopLevel() || !child->IsShown())
             continue;
@@ -107,25 +107,25 @@ TEST_F(PlayerWindowTest, TheBarsRowsShareTheirLines)
                                                              << "," << child->GetRect().y;
     }
     // The video fills the space above the bar.
-    EXPECT_GT(hub_.videoPanel->GetSize().x, 600);
-    EXPECT_LT(hub_.videoPanel->GetRect().GetBottom(), hub_.btnStop->GetPosition().y);
+    EXPECT_GT(player_->Controls().videoPanel->GetSize().x, 600);
+    EXPECT_LT(player_->Controls().videoPanel->GetRect().GetBottom(), player_->Controls().btnStop->GetPosition().y);
 }
 
 TEST_F(PlayerWindowTest, ProgressWidthFollowsTheWindowWidth)
 {
     const auto expected = [&] {
-        return player::ProgressWidth(hub_.btnPrevious->GetPosition().x, hub_.btnPlay->GetPosition().x,
-                                     hub_.btnPlay->GetSize().x);
+        return player::ProgressWidth(player_->Controls().btnPrevious->GetPosition().x, player_->Controls().btnPlay->GetPosition().x,
+                                     player_->Controls().btnPlay->GetSize().x);
     };
-    EXPECT_EQ(hub_.slnProgress->GetSize().x, expected());
-    const int at720 = hub_.slnProgress->GetSize().x;
+    EXPECT_EQ(player_->Controls().slnProgress->GetSize().x, expected());
+    const int at720 = player_->Controls().slnProgress->GetSize().x;
     for (int width : {900, 1200, 720}) {
         SCOPED_TRACE(width);
         player_->SetSize(width, 603);
-        ASSERT_TRUE(PumpUntil([&] { return hub_.slnProgress->GetSize().x == at720 + width - 720; }, 3s))
-            << hub_.slnProgress->GetSize().x;
-        EXPECT_EQ(hub_.slnProgress->GetSize().x, expected());
-        EXPECT_EQ(hub_.slnProgress->GetPosition().x, hub_.btnPlay->GetPosition().x + 55);
+        ASSERT_TRUE(PumpUntil([&] { return player_->Controls().slnProgress->GetSize().x == at720 + width - 720; }, 3s))
+            << player_->Controls().slnProgress->GetSize().x;
+        EXPECT_EQ(player_->Controls().slnProgress->GetSize().x, expected());
+        EXPECT_EQ(player_->Controls().slnProgress->GetPosition().x, player_->Controls().btnPlay->GetPosition().x + 55);
     }
 }
 
@@ -135,16 +135,16 @@ TEST_F(PlayerWindowTest, FileNameIsCutAtTheExpandButton)
     const std::string name = std::string(90, 'n') + ".MP4";
     std::filesystem::copy_file(testsupport::FixturePath("short_3s.mp4"), folder.Path() + "/" + name);
     player_->SetSize(420, 603);
-    ASSERT_TRUE(PumpUntil([&] { return hub_.btnExpand->GetPosition().x < 400; }, 3s));
-    const int x = hub_.btnExpand->GetPosition().x;
+    ASSERT_TRUE(PumpUntil([&] { return player_->Controls().btnExpand->GetPosition().x < 400; }, 3s));
+    const int x = player_->Controls().btnExpand->GetPosition().x;
 
     player_->OpenRecording(folder.Path() + "/" + name, name);
-    EXPECT_EQ(Label(hub_.txtFilename), name.substr(0, x / 7));
+    EXPECT_EQ(Label(player_->Controls().txtFilename), name.substr(0, x / 7));
     // Every relayout cuts by eight.
     player_->SetSize(440, 603);
-    const auto cut = [&] { return name.substr(0, hub_.btnExpand->GetPosition().x / 8); };
-    ASSERT_TRUE(PumpUntil([&] { return hub_.btnExpand->GetPosition().x > x && Label(hub_.txtFilename) == cut(); }, 3s))
-        << Label(hub_.txtFilename);
+    const auto cut = [&] { return name.substr(0, player_->Controls().btnExpand->GetPosition().x / 8); };
+    ASSERT_TRUE(PumpUntil([&] { return player_->Controls().btnExpand->GetPosition().x > x && Label(player_->Controls().txtFilename) == cut(); }, 3s))
+        << Label(player_->Controls().txtFilename);
 }
 
 }  // namespace

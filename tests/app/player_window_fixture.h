@@ -12,6 +12,8 @@
 
 #include "app/app_hub.h"
 #include "app/main_frame.h"
+#include "map/map_frame.h"
+#include "recordings/list_frame.h"
 #include "support/gui_windows.h"
 
 namespace playertest {
@@ -44,7 +46,7 @@ protected:
     bool WaitState(int state, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Playing with the clock past `ms`.
     bool WaitPlayingPast(std::int64_t ms, std::chrono::milliseconds timeout = std::chrono::seconds(10));
-    VLCWrapper* Engine() { return player_->GetEngine(); }
+    PlaybackEngine* Engine() { return player_->GetEngine(); }
     std::string Label(wxWindow* control) const;
     // Counts the player's events of `type` from now on (they still reach
     // the player's own handlers).

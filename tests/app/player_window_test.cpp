@@ -23,27 +23,27 @@ namespace {
 
 TEST_F(PlayerWindowTest, PlayAndPauseShareOnePlaceAndToggle)
 {
-    EXPECT_EQ(hub_.btnPlay->GetId(), 203);
-    EXPECT_EQ(hub_.btnPause->GetId(), 203);
-    EXPECT_TRUE(hub_.btnPlay->IsShown());
-    EXPECT_FALSE(hub_.btnPause->IsShown());
+    EXPECT_EQ(player_->Controls().btnPlay->GetId(), 203);
+    EXPECT_EQ(player_->Controls().btnPause->GetId(), 203);
+    EXPECT_TRUE(player_->Controls().btnPlay->IsShown());
+    EXPECT_FALSE(player_->Controls().btnPause->IsShown());
 
     OpenFixture("drive_moov_last.mp4");
     ASSERT_TRUE(WaitPlayingPast(0));
     // Opening shows the pause button where the play button is.
-    EXPECT_FALSE(hub_.btnPlay->IsShown());
-    ASSERT_TRUE(hub_.btnPause->IsShown());
-    EXPECT_EQ(hub_.btnPause->GetRect(), hub_.btnPlay->GetRect());
+    EXPECT_FALSE(player_->Controls().btnPlay->IsShown());
+    ASSERT_TRUE(player_->Controls().btnPause->IsShown());
+    EXPECT_EQ(player_->Controls().btnPause->GetRect(), player_->Controls().btnPlay->GetRect());
 
-    Click(hub_.btnPause);
+    Click(player_->Controls().btnPause);
     EXPECT_TRUE(WaitState(STATE_PAUSED)) << "state " << Engine()->GetState();
-    EXPECT_TRUE(hub_.btnPlay->IsShown());
-    EXPECT_FALSE(hub_.btnPause->IsShown());
+    EXPECT_TRUE(player_->Controls().btnPlay->IsShown());
+    EXPECT_FALSE(player_->Controls().btnPause->IsShown());
 
-    Click(hub_.btnPlay);
+    Click(player_->Controls().btnPlay);
     EXPECT_TRUE(WaitState(STATE_PLAYING)) << "state " << Engine()->GetState();
-    EXPECT_FALSE(hub_.btnPlay->IsShown());
-    EXPECT_TRUE(hub_.btnPause->IsShown());
+    EXPECT_FALSE(player_->Controls().btnPlay->IsShown());
+    EXPECT_TRUE(player_->Controls().btnPause->IsShown());
 }
 
 TEST_F(PlayerWindowTest, PlayAfterStopStartsTheRecordingAgain)
@@ -51,49 +51,49 @@ TEST_F(PlayerWindowTest, PlayAfterStopStartsTheRecordingAgain)
     OpenFixture("drive_moov_last.mp4");
     ASSERT_TRUE(WaitPlayingPast(1500));
 
-    Click(hub_.btnStop);
+    Click(player_->Controls().btnStop);
     ASSERT_TRUE(WaitState(STATE_STOPPED)) << "state " << Engine()->GetState();
-    EXPECT_TRUE(hub_.btnPlay->IsShown());
-    EXPECT_FALSE(hub_.btnPause->IsShown());
+    EXPECT_TRUE(player_->Controls().btnPlay->IsShown());
+    EXPECT_FALSE(player_->Controls().btnPause->IsShown());
 
-    Click(hub_.btnPlay);
+    Click(player_->Controls().btnPlay);
     ASSERT_TRUE(WaitPlayingPast(0)) << "state " << Engine()->GetState();
     EXPECT_LT(Engine()->GetTime(), 1000) << "not from the start";
     EXPECT_EQ(player_->GetCurrentName(), "drive_moov_last.mp4");
-    EXPECT_TRUE(hub_.btnPause->IsShown());
+    EXPECT_TRUE(player_->Controls().btnPause->IsShown());
 }
 
 TEST_F(PlayerWindowTest, PlayWithNothingOpenedDoesNothing)
 {
     const int before = Engine()->GetState();
-    Click(hub_.btnPlay);
+    Click(player_->Controls().btnPlay);
     Pump(300ms);
     EXPECT_EQ(Engine()->GetState(), before);
     EXPECT_TRUE(player_->GetCurrentName().empty());
-    EXPECT_TRUE(hub_.btnPlay->IsShown());
-    EXPECT_FALSE(hub_.btnPause->IsShown());
+    EXPECT_TRUE(player_->Controls().btnPlay->IsShown());
+    EXPECT_FALSE(player_->Controls().btnPause->IsShown());
     EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(PlayerWindowTest, PlayModeButtonSwapsWithTheRepeatButton)
 {
-    EXPECT_EQ(hub_.btnPlayMode->GetId(), 211);
-    EXPECT_EQ(hub_.btnRepeatMode->GetId(), 211);
+    EXPECT_EQ(player_->Controls().btnPlayMode->GetId(), 211);
+    EXPECT_EQ(player_->Controls().btnRepeatMode->GetId(), 211);
     ASSERT_FALSE(player_->GetPlayMode());
-    ASSERT_FALSE(hub_.btnRepeatMode->IsShown());
-    const wxRect place = hub_.btnPlayMode->GetRect();
+    ASSERT_FALSE(player_->Controls().btnRepeatMode->IsShown());
+    const wxRect place = player_->Controls().btnPlayMode->GetRect();
 
-    Click(hub_.btnPlayMode);
+    Click(player_->Controls().btnPlayMode);
     EXPECT_TRUE(player_->GetPlayMode());
-    EXPECT_FALSE(hub_.btnPlayMode->IsShown());
-    ASSERT_TRUE(hub_.btnRepeatMode->IsShown());
-    EXPECT_EQ(hub_.btnRepeatMode->GetRect(), place);
+    EXPECT_FALSE(player_->Controls().btnPlayMode->IsShown());
+    ASSERT_TRUE(player_->Controls().btnRepeatMode->IsShown());
+    EXPECT_EQ(player_->Controls().btnRepeatMode->GetRect(), place);
 
-    Click(hub_.btnRepeatMode);
+    Click(player_->Controls().btnRepeatMode);
     EXPECT_FALSE(player_->GetPlayMode());
-    EXPECT_TRUE(hub_.btnPlayMode->IsShown());
-    EXPECT_FALSE(hub_.btnRepeatMode->IsShown());
-    EXPECT_EQ(hub_.btnPlayMode->GetRect(), place);
+    EXPECT_TRUE(player_->Controls().btnPlayMode->IsShown());
+    EXPECT_FALSE(player_->Controls().btnRepeatMode->IsShown());
+    EXPECT_EQ(player_->Controls().btnPlayMode->GetRect(), place);
 }
 
 // Every control the user clicks lies in the window where a click reaches
@@ -101,11 +101,11 @@ TEST_F(PlayerWindowTest, PlayModeButtonSwapsWithTheRepeatButton)
 TEST_F(PlayerWindowTest, EveryClickableControlCanBeReached)
 {
     const std::pair<const char*, wxWindow*> controls[] = {
-        {"play", hub_.btnPlay},           {"stop", hub_.btnStop},         {"next", hub_.btnNext},
-        {"previous", hub_.btnPrevious},   {"list off", hub_.btnListOff},  {"map off", hub_.btnMapOff},
-        {"play mode", hub_.btnPlayMode},  {"faster", hub_.btnFaster},     {"slower", hub_.btnSlower},
-        {"capture", hub_.btnCapture},     {"expand", hub_.btnExpand},     {"progress", hub_.slnProgress},
-        {"volume", hub_.slnVolume},
+        {"play", player_->Controls().btnPlay},           {"stop", player_->Controls().btnStop},         {"next", player_->Controls().btnNext},
+        {"previous", player_->Controls().btnPrevious},   {"list off", player_->Controls().btnListOff},  {"map off", player_->Controls().btnMapOff},
+        {"play mode", player_->Controls().btnPlayMode},  {"faster", player_->Controls().btnFaster},     {"slower", player_->Controls().btnSlower},
+        {"capture", player_->Controls().btnCapture},     {"expand", player_->Controls().btnExpand},     {"progress", player_->Controls().slnProgress},
+        {"volume", player_->Controls().slnVolume},
     };
     const wxRect window(wxPoint(0, 0), player_->GetClientSize());
     for (const auto& [name, control] : controls) {
@@ -118,8 +118,8 @@ TEST_F(PlayerWindowTest, EveryClickableControlCanBeReached)
         EXPECT_TRUE(playertest::ClickablePoint(control, &point));
     }
     // The read-outs are seen too.
-    for (wxWindow* text : {(wxWindow*)hub_.txtElapsed, (wxWindow*)hub_.txtTotal, (wxWindow*)hub_.txtVolume,
-                           (wxWindow*)hub_.txtSpeed, (wxWindow*)hub_.txtFilename})
+    for (wxWindow* text : {(wxWindow*)player_->Controls().txtElapsed, (wxWindow*)player_->Controls().txtTotal, (wxWindow*)player_->Controls().txtVolume,
+                           (wxWindow*)player_->Controls().txtSpeed, (wxWindow*)player_->Controls().txtFilename})
         EXPECT_TRUE(window.Contains(text->GetRect()))
             << Label(text) << " at " << text->GetPosition().x << "," << text->GetPosition().y;
 }
@@ -131,23 +131,23 @@ TEST_F(PlayerWindowTest, ClockFollowsPlayback)
     for (const std::string name : {"short_3s.mp4", "short_3s.ts"}) {
         SCOPED_TRACE(name);
         OpenFixture(name);
-        EXPECT_EQ(hub_.slnProgress->GetRange(), 100);
-        EXPECT_EQ(hub_.slnProgress->GetValue(), 0);
-        EXPECT_EQ(Label(hub_.txtFilename), name);
-        ASSERT_TRUE(PumpUntil([&] { return Label(hub_.txtElapsed) == "00:00:01"; }, 5s))
-            << "elapsed " << Label(hub_.txtElapsed);
-        const int early = hub_.slnProgress->GetValue();
+        EXPECT_EQ(player_->Controls().slnProgress->GetRange(), 100);
+        EXPECT_EQ(player_->Controls().slnProgress->GetValue(), 0);
+        EXPECT_EQ(Label(player_->Controls().txtFilename), name);
+        ASSERT_TRUE(PumpUntil([&] { return Label(player_->Controls().txtElapsed) == "00:00:01"; }, 5s))
+            << "elapsed " << Label(player_->Controls().txtElapsed);
+        const int early = player_->Controls().slnProgress->GetValue();
         EXPECT_GT(early, 0);
-        ASSERT_TRUE(PumpUntil([&] { return Label(hub_.txtElapsed) == "00:00:02"; }, 5s))
-            << "elapsed " << Label(hub_.txtElapsed);
-        EXPECT_GT(hub_.slnProgress->GetValue(), early);
-        EXPECT_LE(hub_.slnProgress->GetValue(), 100);
-        EXPECT_EQ(hub_.slnProgress->GetRange(), 100);
+        ASSERT_TRUE(PumpUntil([&] { return Label(player_->Controls().txtElapsed) == "00:00:02"; }, 5s))
+            << "elapsed " << Label(player_->Controls().txtElapsed);
+        EXPECT_GT(player_->Controls().slnProgress->GetValue(), early);
+        EXPECT_LE(player_->Controls().slnProgress->GetValue(), 100);
+        EXPECT_EQ(player_->Controls().slnProgress->GetRange(), 100);
         if (Engine()->GetKind() == KIND_TS) {
             EXPECT_NEAR(Engine()->GetStreamDuration(), 3000, 200);
-            EXPECT_EQ(Label(hub_.txtTotal), player::FormatTotal(Engine()->GetStreamDuration()));
+            EXPECT_EQ(Label(player_->Controls().txtTotal), player::FormatTotal(Engine()->GetStreamDuration()));
         } else {
-            EXPECT_EQ(Label(hub_.txtTotal), "/00:00:03");
+            EXPECT_EQ(Label(player_->Controls().txtTotal), "/00:00:03");
         }
     }
 }
@@ -164,71 +164,71 @@ TEST_F(PlayerWindowTest, SeekingAnMp4WaitsForItsLength)
 {
     OpenFixture("drive_moov_last.mp4");
     // Before the first clock read-out the length is not known.
-    wxCommandEvent early = SliderEvent(hub_.slnProgress, 50);
+    wxCommandEvent early = SliderEvent(player_->Controls().slnProgress, 50);
     player_->GetEventHandler()->ProcessEvent(early);
     ASSERT_TRUE(WaitPlayingPast(300));
     Pump(300ms);
     EXPECT_LT(Engine()->GetTime(), 2000) << "seeked without a length";
 
-    ASSERT_TRUE(PumpUntil([&] { return Label(hub_.txtTotal) == "/00:00:10"; }, 5s)) << Label(hub_.txtTotal);
-    wxCommandEvent known = SliderEvent(hub_.slnProgress, 50);
+    ASSERT_TRUE(PumpUntil([&] { return Label(player_->Controls().txtTotal) == "/00:00:10"; }, 5s)) << Label(player_->Controls().txtTotal);
+    wxCommandEvent known = SliderEvent(player_->Controls().slnProgress, 50);
     player_->GetEventHandler()->ProcessEvent(known);
     EXPECT_TRUE(PumpUntil([&] { return Engine()->GetTime() >= 4900; }, 5s)) << "time " << Engine()->GetTime();
-    EXPECT_TRUE(PumpUntil([&] { return Label(hub_.txtElapsed) >= "00:00:05"; }, 5s)) << Label(hub_.txtElapsed);
-    EXPECT_GE(hub_.slnProgress->GetValue(), 49);
+    EXPECT_TRUE(PumpUntil([&] { return Label(player_->Controls().txtElapsed) >= "00:00:05"; }, 5s)) << Label(player_->Controls().txtElapsed);
+    EXPECT_GE(player_->Controls().slnProgress->GetValue(), 49);
 }
 
 TEST_F(PlayerWindowTest, SeekingATransportStreamSetsThePosition)
 {
     OpenFixture("drive.ts");
     ASSERT_TRUE(WaitPlayingPast(200));
-    wxCommandEvent seek = SliderEvent(hub_.slnProgress, 70);
+    wxCommandEvent seek = SliderEvent(player_->Controls().slnProgress, 70);
     player_->GetEventHandler()->ProcessEvent(seek);
     EXPECT_TRUE(PumpUntil([&] { return Engine()->GetPosition() >= 0.69f; }, 5s))
         << "position " << Engine()->GetPosition();
-    EXPECT_TRUE(PumpUntil([&] { return Label(hub_.txtElapsed) >= "00:00:07"; }, 5s)) << Label(hub_.txtElapsed);
-    EXPECT_GE(hub_.slnProgress->GetValue(), 69);
+    EXPECT_TRUE(PumpUntil([&] { return Label(player_->Controls().txtElapsed) >= "00:00:07"; }, 5s)) << Label(player_->Controls().txtElapsed);
+    EXPECT_GE(player_->Controls().slnProgress->GetValue(), 69);
 }
 
 TEST_F(PlayerWindowTest, VolumeSliderSetsTheEngineVolumeAndTheText)
 {
     // Bound to the engine's volume at start.
     const int initial = Engine()->GetVolume();
-    EXPECT_EQ(hub_.slnVolume->GetValue(), initial);
-    EXPECT_EQ(Label(hub_.txtVolume), std::to_string(initial));
+    EXPECT_EQ(player_->Controls().slnVolume->GetValue(), initial);
+    EXPECT_EQ(Label(player_->Controls().txtVolume), std::to_string(initial));
 
     OpenFixture("drive_moov_last.mp4");
     ASSERT_TRUE(WaitPlayingPast(0));
     wxPoint point;
-    ASSERT_TRUE(playertest::ClickablePoint(hub_.slnVolume, &point));
+    ASSERT_TRUE(playertest::ClickablePoint(player_->Controls().slnVolume, &point));
     // Near the left end, so the value surely changes.
-    point.x = hub_.slnVolume->GetScreenRect().x + hub_.slnVolume->GetSize().x / 4;
+    point.x = player_->Controls().slnVolume->GetScreenRect().x + player_->Controls().slnVolume->GetSize().x / 4;
     mouse_.Click(point);
-    const int value = hub_.slnVolume->GetValue();
+    const int value = player_->Controls().slnVolume->GetValue();
     EXPECT_NE(value, initial);
     EXPECT_TRUE(PumpUntil([&] { return Engine()->GetVolume() == value; }, 2s))
         << "engine " << Engine()->GetVolume() << ", slider " << value;
-    EXPECT_EQ(Label(hub_.txtVolume), std::to_string(value));
+    EXPECT_EQ(Label(player_->Controls().txtVolume), std::to_string(value));
 }
 
 TEST_F(PlayerWindowTest, SpeedStepsBetweenOneAndFour)
 {
     OpenFixture("drive_moov_last.mp4");
     ASSERT_TRUE(WaitPlayingPast(0));
-    ASSERT_EQ(Label(hub_.txtSpeed), "1.0");
+    ASSERT_EQ(Label(player_->Controls().txtSpeed), "1.0");
     struct Step {
         wxWindow* button;
         const char* text;
     };
     // At 4.0 and at 1.0 a step only shows the rate again.
-    const Step steps[] = {{hub_.btnFaster, "2.0"}, {hub_.btnFaster, "3.0"}, {hub_.btnFaster, "4.0"},
-                          {hub_.btnFaster, "4.0"}, {hub_.btnSlower, "3.0"}, {hub_.btnSlower, "2.0"},
-                          {hub_.btnSlower, "1.0"}, {hub_.btnSlower, "1.0"}};
+    const Step steps[] = {{player_->Controls().btnFaster, "2.0"}, {player_->Controls().btnFaster, "3.0"}, {player_->Controls().btnFaster, "4.0"},
+                          {player_->Controls().btnFaster, "4.0"}, {player_->Controls().btnSlower, "3.0"}, {player_->Controls().btnSlower, "2.0"},
+                          {player_->Controls().btnSlower, "1.0"}, {player_->Controls().btnSlower, "1.0"}};
     for (const Step& step : steps) {
-        SCOPED_TRACE(std::string(step.button == hub_.btnFaster ? "faster to " : "slower to ") + step.text);
-        hub_.txtSpeed->SetLabel("-");
+        SCOPED_TRACE(std::string(step.button == player_->Controls().btnFaster ? "faster to " : "slower to ") + step.text);
+        player_->Controls().txtSpeed->SetLabel("-");
         Click(step.button);
-        EXPECT_EQ(Label(hub_.txtSpeed), step.text);
+        EXPECT_EQ(Label(player_->Controls().txtSpeed), step.text);
         EXPECT_EQ(player::RateText(Engine()->GetRate()), step.text);
     }
 }
@@ -237,11 +237,11 @@ TEST_F(PlayerWindowTest, SpeedButtonsDoNothingWhileStopped)
 {
     OpenFixture("drive_moov_last.mp4");
     ASSERT_TRUE(WaitPlayingPast(0));
-    Click(hub_.btnStop);
+    Click(player_->Controls().btnStop);
     ASSERT_TRUE(WaitState(STATE_STOPPED));
-    hub_.txtSpeed->SetLabel("-");
-    Click(hub_.btnFaster);
-    EXPECT_EQ(Label(hub_.txtSpeed), "-");
+    player_->Controls().txtSpeed->SetLabel("-");
+    Click(player_->Controls().btnFaster);
+    EXPECT_EQ(Label(player_->Controls().txtSpeed), "-");
     EXPECT_FLOAT_EQ(Engine()->GetRate(), 1.0f);
 }
 

@@ -35,12 +35,11 @@ using testsupport::WindowManager;
 class StandIn : public ListWindowLink, public MapWindowLink {
 public:
     wxTopLevelWindow* GetFrame() override { return frame; }
-    bool IsAttached() const override { return attached; }
     void ShowFolder(const std::string&) override {}
+    void HighlightRecording(const std::string&) override {}
     void CallPage(const std::string&, const std::vector<std::string>&) override {}
 
     wxFrame* frame = nullptr;
-    bool attached = true;
 };
 
 // Where the window system shows a top-level window's corner (the toolkit's
@@ -105,8 +104,6 @@ protected:
         map_.frame = new wxFrame(nullptr, wxID_ANY, "map", wxPoint(100, 420), wxSize(490, 330), wxBORDER_NONE);
         list_.frame->Show();
         map_.frame->Show();
-        hub_.listWindow = &list_;
-        hub_.mapWindow = &map_;
     }
 
     void SetUp() override
@@ -116,12 +113,12 @@ protected:
             return;
         // The stand-ins take the place of the real list window, which
         // start-up built.
-        if (hub_.listWindow && hub_.listWindow != &list_)
-            hub_.listWindow->GetFrame()->Hide();
-        if (hub_.mapWindow && hub_.mapWindow != &map_)
-            hub_.mapWindow->GetFrame()->Hide();
-        hub_.listWindow = &list_;
-        hub_.mapWindow = &map_;
+        if (hub_.listWindow)
+            hub_.listWindow->Hide();
+        if (hub_.mapWindow)
+            hub_.mapWindow->Hide();
+        hub_.windows.SetList(&list_);
+        hub_.windows.SetMap(&map_);
         // At the player's left edge, as the real windows sit.
         const wxPoint player = ShownAt(player_);
         list_.frame->Move(player.x - 490, player.y);
@@ -132,8 +129,8 @@ protected:
                        ShownAt(map_.frame) == wxPoint(player.x - 490, player.y + 310);
             },
             3s));
-        player_->RememberListOffset();
-        player_->RememberMapOffset();
+        hub_.windows.RememberOffset(windows::Attached::List);
+        hub_.windows.RememberOffset(windows::Attached::Map);
     }
 
     void TearDown() override
@@ -154,7 +151,7 @@ WindowManager* PlayerWindowWmTest::wm_ = nullptr;
 
 TEST_F(PlayerWindowWmTest, DraggingThePlayerTakesAnAttachedWindowAlong)
 {
-    map_.attached = false;
+    hub_.windows.SetDocked(windows::Attached::Map, false);
     const wxPoint player = ShownAt(player_);
     const wxPoint list = ShownAt(list_.frame);
     const wxPoint map = ShownAt(map_.frame);
@@ -182,7 +179,7 @@ TEST_F(PlayerWindowWmTest, RaiseAllLeavesThePlayerOnTop)
     ASSERT_TRUE(PumpUntil([&] { return StackIndex(map_.frame) > StackIndex(player_); }, 3s))
         << "the map window was never raised above the player";
 
-    hub_.RaiseAll();
+    hub_.windows.RaiseAll();
     EXPECT_TRUE(PumpUntil(
         [&] {
             const int player = StackIndex(player_);
@@ -200,9 +197,9 @@ TEST_F(PlayerWindowWmTest, MaximizingHidesTheWindowsThatAreSwitchedOn)
     for (const bool listOff : {false, true}) {
         SCOPED_TRACE(listOff ? "list switched off" : "both on");
         if (listOff) {
-            Click(hub_.btnListOff);
+            Click(player_->Controls().btnListOff);
             ASSERT_TRUE(PumpUntil([&] { return !list_.frame->IsShown(); }, 2s));
-            EXPECT_TRUE(hub_.btnListOn->IsShown());
+            EXPECT_TRUE(player_->Controls().btnListOn->IsShown());
         }
         Click(player_->GetMaximizeBox());
         ASSERT_TRUE(PumpUntil([&] { return player_->IsMaximized(); }, 5s)) << "not maximized";

@@ -17,7 +17,7 @@
 #include <wx/sizer.h>
 
 #include "platform/platform_gui.h"
-#include "playback/vlc_wrapper.h"
+#include "playback/playback_engine.h"
 #include "support/gui_test.h"
 
 using namespace std::chrono_literals;
@@ -69,7 +69,7 @@ protected:
         frame_->SetSizer(sizer);
         frame_->Show();
         ASSERT_TRUE(PumpUntil([&] { return platform::NativeVideoWindow(panel_) != 0; }, 5s));
-        engine_ = std::make_unique<VLCWrapper>();
+        engine_ = std::make_unique<PlaybackEngine>();
         engine_->SetMessageHandler([this](const std::string& text, const std::string& caption) {
             messages_.push_back(caption + ": " + text);
         });
@@ -89,7 +89,7 @@ protected:
 
     wxFrame* frame_ = nullptr;
     wxWindow* panel_ = nullptr;
-    std::unique_ptr<VLCWrapper> engine_;
+    std::unique_ptr<PlaybackEngine> engine_;
     Events events_;
     std::vector<std::string> messages_;
 };
@@ -401,7 +401,7 @@ TEST_F(EngineTest, ClosingWithAPassWaitingOrReadingEndsAtOnce)
 {
     std::atomic<int> published{0};
     for (int i = 0; i < 10; ++i) {
-        auto engine = std::make_unique<VLCWrapper>();
+        auto engine = std::make_unique<PlaybackEngine>();
         engine->SetTelemetryHandler([&](const RecordingTelemetry&) { ++published; });
         const std::string path = FixturePath("drive.ts");
         ASSERT_TRUE(engine->Open(path.c_str(), "drive.ts"));

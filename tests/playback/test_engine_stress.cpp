@@ -13,7 +13,7 @@
 #include <wx/sizer.h>
 
 #include "platform/platform_gui.h"
-#include "playback/vlc_wrapper.h"
+#include "playback/playback_engine.h"
 #include "support/gui_test.h"
 
 using namespace std::chrono_literals;
@@ -21,7 +21,7 @@ using namespace std::chrono_literals;
 namespace {
 
 struct Reader {
-    VLCWrapper* engine = nullptr;
+    PlaybackEngine* engine = nullptr;
     std::atomic<int> notifications{0};
     std::atomic<int> matches{0};
     std::atomic<int> lastIndex{-1};
@@ -80,7 +80,7 @@ TEST(EngineStress, OpenWhileTimeNotificationsRun)
 {
     VideoWindow window;
     ASSERT_NE(window.Handle(), 0u);
-    VLCWrapper engine;
+    PlaybackEngine engine;
     engine.SetVideoWindow(window.Handle());
     int refused = 0;
     engine.SetMessageHandler([&](const std::string&, const std::string&) { ++refused; });
@@ -127,7 +127,7 @@ TEST(EngineStress, OpenWhileTimeNotificationsRun)
 // as libVLC's event thread would, while the owner keeps opening recordings.
 TEST(EngineStress, NotificationThreadsRaceOpen)
 {
-    VLCWrapper engine;
+    PlaybackEngine engine;
     engine.SetMessageHandler([](const std::string&, const std::string&) {});
     Reader reader;
     reader.engine = &engine;
@@ -195,7 +195,7 @@ TEST(EngineStress, NextAndCloseWhileAPassReads)
     for (int round = 0; round < 8 && std::chrono::steady_clock::now() < deadline; ++round) {
         std::atomic<bool> closed{false};
         {
-            VLCWrapper engine;
+            PlaybackEngine engine;
             engine.SetVideoWindow(window.Handle());
             engine.SetTelemetryHandler([&](const RecordingTelemetry&) {
                 if (closed)

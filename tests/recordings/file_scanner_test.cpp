@@ -52,7 +52,7 @@ private:
     std::string path_;
 };
 
-std::vector<std::string> AllNames(const wxFileScanner& scanner)
+std::vector<std::string> AllNames(const FileScanner& scanner)
 {
     std::vector<std::string> names;
     for (const char* name = scanner.GetFirstName(); name; name = scanner.GetNextName(name)) {
@@ -76,7 +76,7 @@ TEST(FileScanner, ListsRecordingKindsInByteOrder)
     folder.File(".hidden.mp4");
     folder.File("sub.mp4/inside.mp4");
 
-    wxFileScanner scanner;
+    FileScanner scanner;
     scanner.Scan(folder.Path());
     // Byte order: capitals before small letters, digit by digit. The kind
     // looks at the first dot, so x.y.mp4 is no recording but j.TS.bak and
@@ -92,7 +92,7 @@ TEST(FileScanner, OtherFilesAndSubfoldersAreSkipped)
     for (const char* name : {"a.MP4", "b.ts", "c.avi", "d.txt"})
         folder.File(name);
     folder.Folder("e.mp4");
-    wxFileScanner scanner;
+    FileScanner scanner;
     scanner.Scan(folder.Path());
     EXPECT_EQ(AllNames(scanner), (Names{"a.MP4", "b.ts"}));
 }
@@ -107,7 +107,7 @@ TEST(FileScanner, LinksCountByWhatTheyLeadTo)
     folder.Link("missing.mp4", "dangling.mp4");
     ASSERT_EQ(::mkfifo((folder / "pipe.ts").c_str(), 0644), 0);
 
-    wxFileScanner scanner;
+    FileScanner scanner;
     scanner.Scan(folder.Path());
     EXPECT_EQ(AllNames(scanner), (Names{"link.mp4", "real.mp4"}));
 }
@@ -120,7 +120,7 @@ TEST(FileScanner, EachScanReplacesTheList)
     first.File("b.mp4");
     second.File("z.ts");
 
-    wxFileScanner scanner;
+    FileScanner scanner;
     EXPECT_EQ(scanner.GetFirstName(), nullptr);
     scanner.Scan(first.Path());
     EXPECT_EQ(AllNames(scanner), (Names{"a.mp4", "b.mp4"}));
@@ -162,7 +162,7 @@ TEST(FileScanner, NextAndPreviousAtBothEndsAndForUnknownNames)
     TempFolder folder;
     for (const char* name : {"b.mp4", "a.mp4", "c.ts"})
         folder.File(name);
-    wxFileScanner scanner;
+    FileScanner scanner;
     scanner.Scan(folder.Path());
     const StepCase cases[] = {
         {"a.mp4", "b.mp4", "c.ts"},  // the first steps back to the last
@@ -186,7 +186,7 @@ TEST(FileScanner, OneRecordingIsItsOwnPrevious)
 {
     TempFolder folder;
     folder.File("only.mp4");
-    wxFileScanner scanner;
+    FileScanner scanner;
     scanner.Scan(folder.Path());
     EXPECT_STREQ(scanner.GetFirstName(), "only.mp4");
     EXPECT_STREQ(scanner.GetPreviousName("only.mp4"), "only.mp4");
@@ -197,11 +197,11 @@ TEST(FileScanner, LookupsReadAtMost512CharactersOfTheName)
 {
     TempFolder folder;
     folder.File("a.mp4");
-    wxFileScanner scanner;
+    FileScanner scanner;
     scanner.Scan(folder.Path());
     // Not terminated: reading past the 512 characters is a fault the
     // address sanitizer reports.
-    const std::vector<char> unterminated(wxFileScanner::kCompareLength, 'a');
+    const std::vector<char> unterminated(FileScanner::kCompareLength, 'a');
     EXPECT_EQ(scanner.GetNextName(unterminated.data()), nullptr);
     EXPECT_EQ(scanner.GetPreviousName(unterminated.data()), nullptr);
     const std::string longName = "a.mp4" + std::string(600, 'x');

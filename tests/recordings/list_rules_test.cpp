@@ -213,35 +213,6 @@ TEST(ListHorizontalScrollTest, SliderAndOriginFollowEachOther)
         EXPECT_EQ(recordings::OriginFromSlider(630, 490, c.slider, 1000), c.origin) << "slider " << c.slider;
 }
 
-TEST(ListDockTest, TopOrBottomLineInThePlayersSpanAndRightEdgeWithinTen)
-{
-    // Player at (1000, 200), 603 high: the span is 200..773.
-    struct Case {
-        Box window;
-        bool docks;
-        const char* why;
-    };
-    const Case cases[] = {
-        {{516, 200, 490, 303}, true, "right edge 6 past the left edge"},
-        {{520, 300, 490, 303}, true, "right edge 10 past"},
-        {{521, 300, 490, 303}, false, "right edge 11 past"},
-        {{500, 300, 490, 303}, true, "right edge 10 short"},
-        {{499, 300, 490, 303}, false, "right edge 11 short"},
-        {{510, 773, 490, 303}, true, "top on the last line of the span"},
-        {{510, 774, 490, 303}, false, "top below the span"},
-        {{510, -73, 490, 303}, true, "bottom test line on the span's first line"},
-        {{510, -74, 490, 303}, false, "bottom test line above the span"},
-        {{510, 100, 490, 1000}, false, "the span lies between top and bottom line"},
-    };
-    for (const Case& c : cases) {
-        int x = INT_MIN;
-        EXPECT_EQ(recordings::Docks(c.window, 1000, 200, 603, &x), c.docks) << c.why;
-        if (c.docks) {
-            EXPECT_EQ(x, 1000 - c.window.width + 6) << c.why;
-        }
-    }
-}
-
 TEST(ListCardFolderTest, TheFirstMountRootWithCameraNormal)
 {
     const std::set<std::string> folders = {"/media/e/Camera/normal", "/media/f/Camera/normal",

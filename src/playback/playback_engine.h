@@ -17,7 +17,7 @@
 #include "platform/video_output.h"
 #include "playback/recording_telemetry.h"
 
-class VLCWrapper {
+class PlaybackEngine {
 public:
     // Shows a message to the user (text, caption). The application wires it
     // to the toolkit's message box; tests record it.
@@ -28,10 +28,10 @@ public:
     // decide and post.
     using TelemetryHandler = std::function<void(const RecordingTelemetry& telemetry)>;
 
-    VLCWrapper();
-    virtual ~VLCWrapper();
-    VLCWrapper(const VLCWrapper&) = delete;
-    VLCWrapper& operator=(const VLCWrapper&) = delete;
+    PlaybackEngine();
+    virtual ~PlaybackEngine();
+    PlaybackEngine(const PlaybackEngine&) = delete;
+    PlaybackEngine& operator=(const PlaybackEngine&) = delete;
 
     bool Open(const char* path, const char* name);
     void Play();

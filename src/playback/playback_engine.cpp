@@ -1,4 +1,4 @@
-#include "playback/vlc_wrapper.h"
+#include "playback/playback_engine.h"
 
 #include <atomic>
 #include <cstdio>
@@ -38,12 +38,12 @@ bool FileExists(const std::string& path)
 
 }  // namespace
 
-struct VLCWrapper::TelemetryPass {
+struct PlaybackEngine::TelemetryPass {
     std::atomic<bool> cancel{false};
     std::thread thread;
 };
 
-VLCWrapper::VLCWrapper()
+PlaybackEngine::PlaybackEngine()
     : telemetry_(std::make_shared<RecordingTelemetry>())
 {
     const char* const args[] = {"-I", "dumy", "--ignore-config", "--plugin-path=./plugins"};
@@ -55,12 +55,12 @@ VLCWrapper::VLCWrapper()
     if (events_) {
         ownEventsAttached_ = true;
         for (libvlc_event_type_t type : kStartedEvents)
-            ownEventsAttached_ = libvlc_event_attach(events_, type, &VLCWrapper::OnPlayerStarted, this) == 0 &&
+            ownEventsAttached_ = libvlc_event_attach(events_, type, &PlaybackEngine::OnPlayerStarted, this) == 0 &&
                                  ownEventsAttached_;
     }
 }
 
-VLCWrapper::~VLCWrapper()
+PlaybackEngine::~PlaybackEngine()
 {
     // The callback's owner may already be half destroyed: no notification may
     // arrive once we start tearing down, from the telemetry pass or libVLC.
@@ -70,13 +70,13 @@ VLCWrapper::~VLCWrapper()
     DetachEvents();
     if (events_)
         for (libvlc_event_type_t type : kStartedEvents)
-            libvlc_event_detach(events_, type, &VLCWrapper::OnPlayerStarted, this);
+            libvlc_event_detach(events_, type, &PlaybackEngine::OnPlayerStarted, this);
     player_.reset();
     media_.reset();
     instance_.reset();
 }
 
-void VLCWrapper::DetachEvents()
+void PlaybackEngine::DetachEvents()
 {
     if (!events_ || !callback_)
         return;
@@ -85,7 +85,7 @@ void VLCWrapper::DetachEvents()
     callback_ = nullptr;
 }
 
-std::uint64_t VLCWrapper::Publish(std::shared_ptr<const RecordingTelemetry> telemetry)
+std::uint64_t PlaybackEngine::Publish(std::shared_ptr<const RecordingTelemetry> telemetry)
 {
     std::lock_guard<std::mutex> lock(telemetryMutex_);
     telemetry_.swap(telemetry);
@@ -93,28 +93,28 @@ std::uint64_t VLCWrapper::Publish(std::shared_ptr<const RecordingTelemetry> tele
     return ++generation_;
 }
 
-std::shared_ptr<const RecordingTelemetry> VLCWrapper::Telemetry() const
+std::shared_ptr<const RecordingTelemetry> PlaybackEngine::Telemetry() const
 {
     std::lock_guard<std::mutex> lock(telemetryMutex_);
     return telemetry_;
 }
 
-void VLCWrapper::SetMessageHandler(MessageHandler handler)
+void PlaybackEngine::SetMessageHandler(MessageHandler handler)
 {
     messageHandler_ = std::move(handler);
 }
 
-void VLCWrapper::SetTelemetryHandler(TelemetryHandler handler)
+void PlaybackEngine::SetTelemetryHandler(TelemetryHandler handler)
 {
     telemetryHandler_ = std::move(handler);
 }
 
-void VLCWrapper::OnPlayerStarted(const libvlc_event_t*, void* engine)
+void PlaybackEngine::OnPlayerStarted(const libvlc_event_t*, void* engine)
 {
-    static_cast<VLCWrapper*>(engine)->OpenGate();
+    static_cast<PlaybackEngine*>(engine)->OpenGate();
 }
 
-void VLCWrapper::OpenGate()
+void PlaybackEngine::OpenGate()
 {
     {
         std::lock_guard<std::mutex> lock(gateMutex_);
@@ -125,14 +125,14 @@ void VLCWrapper::OpenGate()
     gateChanged_.notify_all();
 }
 
-bool VLCWrapper::WaitForGate(const TelemetryPass& pass)
+bool PlaybackEngine::WaitForGate(const TelemetryPass& pass)
 {
     std::unique_lock<std::mutex> lock(gateMutex_);
     gateChanged_.wait_for(lock, kLongestGateWait, [&] { return gateOpen_ || pass.cancel.load(); });
     return !pass.cancel.load();
 }
 
-void VLCWrapper::StartPass(const char* path, const char* name, std::uint64_t generation)
+void PlaybackEngine::StartPass(const char* path, const char* name, std::uint64_t generation)
 {
     auto pass = std::make_unique<TelemetryPass>();
     const TelemetryPass* running = pass.get();
@@ -149,7 +149,7 @@ void VLCWrapper::StartPass(const char* path, const char* name, std::uint64_t gen
     pass_ = std::move(pass);
 }
 
-void VLCWrapper::RunPass(const TelemetryPass& pass, const std::string& path, const std::string& name,
+void PlaybackEngine::RunPass(const TelemetryPass& pass, const std::string& path, const std::string& name,
                          std::uint64_t generation)
 {
     if (!WaitForGate(pass))
@@ -171,7 +171,7 @@ void VLCWrapper::RunPass(const TelemetryPass& pass, const std::string& path, con
         telemetryHandler_(*loaded);
 }
 
-void VLCWrapper::CancelPass()
+void PlaybackEngine::CancelPass()
 {
     if (!pass_)
         return;
@@ -188,7 +188,7 @@ void VLCWrapper::CancelPass()
     pass_.reset();
 }
 
-void VLCWrapper::FinishTelemetry()
+void PlaybackEngine::FinishTelemetry()
 {
     OpenGate();
     if (pass_ && pass_->thread.joinable())
@@ -196,7 +196,7 @@ void VLCWrapper::FinishTelemetry()
     pass_.reset();
 }
 
-bool VLCWrapper::SetMedia(const char* path)
+bool PlaybackEngine::SetMedia(const char* path)
 {
     std::string utf8;
     if (!instance_ || !player_ || !platform::SystemPathToUtf8(path, &utf8))
@@ -210,7 +210,7 @@ bool VLCWrapper::SetMedia(const char* path)
     return true;
 }
 
-bool VLCWrapper::Open(const char* path, const char* name)
+bool PlaybackEngine::Open(const char* path, const char* name)
 {
     // A pass still reading the previous recording stops first: nothing it
     // found may land in this one.
@@ -258,63 +258,63 @@ bool VLCWrapper::Open(const char* path, const char* name)
     return SetMedia(path);
 }
 
-void VLCWrapper::Play()
+void PlaybackEngine::Play()
 {
     if (player_)
         libvlc_media_player_play(player_.get());
 }
 
-void VLCWrapper::Pause()
+void PlaybackEngine::Pause()
 {
     if (player_)
         libvlc_media_player_pause(player_.get());
 }
 
-void VLCWrapper::Stop()
+void PlaybackEngine::Stop()
 {
     if (player_)
         libvlc_media_player_stop(player_.get());
 }
 
-std::int64_t VLCWrapper::GetLength()
+std::int64_t PlaybackEngine::GetLength()
 {
     return player_ ? libvlc_media_player_get_length(player_.get()) : -1;
 }
 
-std::int64_t VLCWrapper::GetTime()
+std::int64_t PlaybackEngine::GetTime()
 {
     return player_ ? libvlc_media_player_get_time(player_.get()) : -1;
 }
 
-void VLCWrapper::SetTime(std::int64_t ms)
+void PlaybackEngine::SetTime(std::int64_t ms)
 {
     if (player_)
         libvlc_media_player_set_time(player_.get(), ms);
 }
 
-float VLCWrapper::GetPosition()
+float PlaybackEngine::GetPosition()
 {
     return player_ ? libvlc_media_player_get_position(player_.get()) : -1.0f;
 }
 
-void VLCWrapper::SetPosition(float position)
+void PlaybackEngine::SetPosition(float position)
 {
     if (player_)
         libvlc_media_player_set_position(player_.get(), position);
 }
 
-float VLCWrapper::GetRate()
+float PlaybackEngine::GetRate()
 {
     return player_ ? libvlc_media_player_get_rate(player_.get()) : 0.0f;
 }
 
-void VLCWrapper::SetRate(float rate)
+void PlaybackEngine::SetRate(float rate)
 {
     if (player_)
         libvlc_media_player_set_rate(player_.get(), rate);
 }
 
-int VLCWrapper::GetState()
+int PlaybackEngine::GetState()
 {
     if (!player_)
         return 7;
@@ -322,29 +322,29 @@ int VLCWrapper::GetState()
     return state > 7 ? 7 : state;
 }
 
-int VLCWrapper::GetVolume()
+int PlaybackEngine::GetVolume()
 {
     return player_ ? libvlc_audio_get_volume(player_.get()) : -1;
 }
 
-void VLCWrapper::SetVolume(int volume)
+void PlaybackEngine::SetVolume(int volume)
 {
     if (player_)
         libvlc_audio_set_volume(player_.get(), volume);
 }
 
-bool VLCWrapper::IsMuted()
+bool PlaybackEngine::IsMuted()
 {
     return player_ && libvlc_audio_get_mute(player_.get()) != 0;
 }
 
-void VLCWrapper::SetMute(bool mute)
+void PlaybackEngine::SetMute(bool mute)
 {
     if (player_)
         libvlc_audio_set_mute(player_.get(), mute ? 1 : 0);
 }
 
-void VLCWrapper::GetVideoSize(unsigned* width, unsigned* height)
+void PlaybackEngine::GetVideoSize(unsigned* width, unsigned* height)
 {
     unsigned w = 0, h = 0;
     if (player_ && libvlc_video_get_size(player_.get(), 0, &w, &h) != 0)
@@ -355,7 +355,7 @@ void VLCWrapper::GetVideoSize(unsigned* width, unsigned* height)
         *height = h;
 }
 
-bool VLCWrapper::TakeSnapshot(const char* path, unsigned width, unsigned height)
+bool PlaybackEngine::TakeSnapshot(const char* path, unsigned width, unsigned height)
 {
     if (!player_)
         return false;
@@ -373,7 +373,7 @@ bool VLCWrapper::TakeSnapshot(const char* path, unsigned width, unsigned height)
     return FileExists(utf8);
 }
 
-void VLCWrapper::AttachEvents(libvlc_callback_t callback, void* userData)
+void PlaybackEngine::AttachEvents(libvlc_callback_t callback, void* userData)
 {
     DetachEvents();
     callback_ = callback;
@@ -384,35 +384,35 @@ void VLCWrapper::AttachEvents(libvlc_callback_t callback, void* userData)
         libvlc_event_attach(events_, type, callback_, userData_);
 }
 
-void VLCWrapper::SetVideoWindow(platform::NativeWindowHandle window)
+void PlaybackEngine::SetVideoWindow(platform::NativeWindowHandle window)
 {
     if (player_)
         platform::BindVideoOutput(player_.get(), window);
 }
 
-RecordingKind VLCWrapper::GetKind() const
+RecordingKind PlaybackEngine::GetKind() const
 {
     return Telemetry()->kind;
 }
 
-int VLCWrapper::GetStreamDuration() const
+int PlaybackEngine::GetStreamDuration() const
 {
     return Telemetry()->streamDuration;
 }
 
-int VLCWrapper::GetRecordCount() const
+int PlaybackEngine::GetRecordCount() const
 {
     return Telemetry()->timeline.Count();
 }
 
-const GPSRecord* VLCWrapper::GetRecords() const
+const GPSRecord* PlaybackEngine::GetRecords() const
 {
     std::lock_guard<std::mutex> lock(telemetryMutex_);
     const auto& records = telemetry_->timeline.Records();
     return records.empty() ? nullptr : records.data();
 }
 
-GPSRecord VLCWrapper::GetRecord(int index) const
+GPSRecord PlaybackEngine::GetRecord(int index) const
 {
     auto telemetry = Telemetry();
     const auto& records = telemetry->timeline.Records();

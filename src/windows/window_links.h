@@ -1,0 +1,53 @@
+#pragma once
+// The small interfaces through which the windows of the set reach each
+// other: none includes another's header.
+
+#include <string>
+#include <vector>
+
+#include "skin/controls/skin_list_ctrl.h"
+#include "windows/window_set_rules.h"
+
+class FileScanner;
+class wxTopLevelWindow;
+
+// A window that sits at the player's left edge and follows it while docked.
+class AttachedWindow {
+public:
+    virtual ~AttachedWindow() = default;
+    virtual wxTopLevelWindow* GetFrame() = 0;
+};
+
+// What the list window shows and the player asks of it.
+class ListWindowLink : public AttachedWindow {
+public:
+    // Refills the rows from the player's folder and scanner.
+    virtual void ShowFolder(const std::string& folder) = 0;
+    // Marks the row of the recording named so (none when no row is).
+    virtual void HighlightRecording(const std::string& name) = 0;
+};
+
+// The map window, and the one way into its page.
+class MapWindowLink : public AttachedWindow {
+public:
+    // Calls a function of the map page; a page not ready yet gets the
+    // latest call of each function once it is.
+    virtual void CallPage(const std::string& function, const std::vector<std::string>& args) = 0;
+};
+
+// What the other windows ask of the player window. It also opens the rows
+// that the recordings list hands it.
+class PlayerLink : public wxSkinListOwner {
+public:
+    virtual wxTopLevelWindow* GetFrame() = 0;
+    virtual const std::string& GetFolder() const = 0;
+    virtual const FileScanner& GetScanner() const = 0;
+    virtual void SetFolder(const std::string& folder) = 0;
+    virtual void OpenRecording(const std::string& path, const std::string& name) = 0;
+    // The map's view size, then the map-resized and position events posted
+    // to the player, in that order.
+    virtual void MapResized(int width, int height) = 0;
+    // Offers the switch that undoes the attached window's state: the "on"
+    // switch while it is off, the "off" switch while it is on.
+    virtual void ShowSwitch(windows::Attached which, bool on) = 0;
+};

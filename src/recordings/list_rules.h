@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "windows/window_set_rules.h"
+
 namespace recordings {
 
 struct RowTimes {
@@ -20,16 +22,8 @@ struct RowTimes {
 // any other shows the file's local last-write time.
 RowTimes TimesForRow(const std::string& name, const std::tm& localWriteTime);
 
-struct Box {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    bool operator==(const Box& other) const
-    {
-        return x == other.x && y == other.y && width == other.width && height == other.height;
-    }
-};
+// A control's rectangle in the window.
+using Box = windows::Rect;
 
 // Where the window's controls go for an outer size W x H. The header, the
 // list and the top bar keep the positions the skin gave them.

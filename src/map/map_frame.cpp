@@ -36,13 +36,9 @@ wxMapFrame::~wxMapFrame() = default;
 
 wxMapFrame* wxMapFrame::Build(const std::string& programFolder, wxWindow* parent)
 {
-    wxSkinRegistry* registry = wxSkinRegistry::Get();
-    registry->LoadSkin(wxString::FromUTF8(programFolder + "/skin/skin_map.xml"));
-
-    auto* frame = new wxMapFrame(parent, wxID_ANY, wxEmptyString, wxImage(), wxDefaultPosition, wxDefaultSize,
-                                 wxCAPTION | wxNO_BORDER | wxCLOSE_BOX | wxMINIMIZE_BOX | wxMAXIMIZE_BOX |
-                                     wxFRAME_NO_TASKBAR,
-                                 "ORVANA Q90 MAP     ");
+    LoadSkinOf(programFolder, "skin_map.xml");
+    auto* frame = new wxMapFrame(parent, wxID_ANY, wxEmptyString, wxImage(), wxDefaultPosition, wxDefaultSize, kStyle,
+                         "ORVANA Q90 MAP     ");
 
     frame->title_ = new wxSkinImage(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxNO_BORDER,
                                     "wxSkinCheckBox");
@@ -82,7 +78,7 @@ wxMapFrame* wxMapFrame::Build(const std::string& programFolder, wxWindow* parent
         {"webbrowser", frame->webView_},
     };
     for (const auto& [name, window] : registrations)
-        registry->RegisterWindow(name, window);
+        wxSkinRegistry::Get()->RegisterWindow(name, window);
     return frame;
 }
 

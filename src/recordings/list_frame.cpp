@@ -78,13 +78,9 @@ wxListFrame::~wxListFrame() = default;
 
 wxListFrame* wxListFrame::Build(const std::string& programFolder, wxWindow* parent)
 {
-    wxSkinRegistry* registry = wxSkinRegistry::Get();
-    registry->LoadSkin(wxString::FromUTF8(programFolder + "/skin/skin_list.xml"));
-
-    auto* frame = new wxListFrame(parent, wxID_ANY, wxEmptyString, wxImage(), wxDefaultPosition, wxDefaultSize,
-                                  wxCAPTION | wxNO_BORDER | wxCLOSE_BOX | wxMINIMIZE_BOX | wxMAXIMIZE_BOX |
-                                      wxFRAME_NO_TASKBAR,
-                                  "ORVNA Q90 LIST      ");
+    LoadSkinOf(programFolder, "skin_list.xml");
+    auto* frame = new wxListFrame(parent, wxID_ANY, wxEmptyString, wxImage(), wxDefaultPosition, wxDefaultSize, kStyle,
+                         "ORVNA Q90 LIST      ");
     ListControls& c = frame->controls_;
 
     const auto picture = [&](const char* path) {
@@ -144,7 +140,7 @@ wxListFrame* wxListFrame::Build(const std::string& programFolder, wxWindow* pare
         {"img_list_listctrl", c.recordingsList},
     };
     for (const auto& [name, window] : registrations)
-        registry->RegisterWindow(name, window);
+        wxSkinRegistry::Get()->RegisterWindow(name, window);
     return frame;
 }
 

@@ -1,5 +1,6 @@
 #include "windows/attached_frame.h"
 
+#include "skin/skin_registry.h"
 #include "windows/window_set.h"
 
 // The derived window's own handlers run first and let the events go on.
@@ -16,6 +17,11 @@ wxAttachedFrame::wxAttachedFrame(windows::Attached which, wxWindow* parent, wxWi
     : wxSkinFrame(parent, id, title, picture, pos, size, style, name), which_(which)
 {
     CloseLikeCloseBox();
+}
+
+void wxAttachedFrame::LoadSkinOf(const std::string& programFolder, const char* skinFile)
+{
+    wxSkinRegistry::Get()->LoadSkin(wxString::FromUTF8(programFolder + "/skin/" + skinFile));
 }
 
 windows::SetWindow wxAttachedFrame::AsSetWindow() const

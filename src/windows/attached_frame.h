@@ -5,6 +5,8 @@
 // close and minimize to the player's switch, and the maximize hook, each
 // through the window set.
 
+#include <string>
+
 #include "skin/frames/skin_frame.h"
 #include "windows/window_set_rules.h"
 
@@ -29,7 +31,16 @@ public:
     void OnMinimizeBox() override;
     void OnMaximizeChanged(bool maximized) override;
 
+    // The frame style both attached windows have: the skin's title-bar
+    // boxes, no border of the window manager's, no taskbar entry.
+    static constexpr long kStyle =
+        wxCAPTION | wxNO_BORDER | wxCLOSE_BOX | wxMINIMIZE_BOX | wxMAXIMIZE_BOX | wxFRAME_NO_TASKBAR;
+
 protected:
+    // Loads the window's skin description (a file in the program folder's
+    // skin folder) into the registry before the window is made.
+    static void LoadSkinOf(const std::string& programFolder, const char* skinFile);
+
     // From then on the window acts in the set; before, its handlers do
     // nothing of the set's.
     void JoinSet(WindowSet* set) { set_ = set; }

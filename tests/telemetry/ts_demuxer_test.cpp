@@ -2,7 +2,7 @@
 // built in memory: identification, packet layouts, PES gathering, damage,
 // the duration, and the pass kept between the counting and reading calls.
 
-#include "platform/ts_demuxer_av.h"
+#include "telemetry/ts/demuxer_av.h"
 
 #include <atomic>
 #include <chrono>
@@ -35,11 +35,11 @@ struct Result {
 };
 
 // Counting call, then reading call, as the engine makes them.
-Result ReadFile(const char* path, const platform::TsDemuxerOptions& options = {})
+Result ReadFile(const char* path, const ts::TsDemuxerOptions& options = {})
 {
     Result r;
     StderrCapture err;
-    const auto demuxer = platform::CreateTsDemuxer(options);
+    const auto demuxer = ts::CreateTsDemuxer(options);
     r.count = ReadTsGpsRecords(*demuxer, path, nullptr, 0, &r.duration);
     r.records.resize(static_cast<std::size_t>(r.count > 0 ? r.count : 0));
     std::int32_t again = -99;
@@ -363,7 +363,7 @@ class TsDemuxerKeptPass : public testing::Test {
 protected:
     // Short enough to wait out here; the tests do not depend on its size.
     static constexpr std::int64_t kSettleMs = 40;
-    platform::TsDemuxerOptions options_{kSettleMs};
+    ts::TsDemuxerOptions options_{kSettleMs};
 
     static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs + 20)); }
 };
@@ -373,9 +373,9 @@ TEST_F(TsDemuxerKeptPass, AnUnchangedFileIsReadOnce)
     TempFile file(Camera().bytes());
     ASSERT_TRUE(file.ok());
     Settle();
-    const std::uint64_t before = platform::TsDemuxerFullPasses();
+    const std::uint64_t before = ts::TsDemuxerFullPasses();
     const Result r = ReadFile(file.path(), options_);
-    EXPECT_EQ(platform::TsDemuxerFullPasses() - before, 1u);
+    EXPECT_EQ(ts::TsDemuxerFullPasses() - before, 1u);
     EXPECT_EQ(Seconds(r), (std::vector<int>{0, 1}));
     EXPECT_EQ(r.duration, 1040);
     // Both calls still write their line.
@@ -409,7 +409,7 @@ TEST_F(TsDemuxerKeptPass, AChangedFileIsReadAgain)
         struct stat before;
         ASSERT_EQ(::stat(file.path(), &before), 0);
         StderrCapture quiet;
-        const auto demuxer = platform::CreateTsDemuxer(options_);
+        const auto demuxer = ts::CreateTsDemuxer(options_);
         ASSERT_EQ(ReadTsGpsRecords(*demuxer, file.path(), nullptr, 0, nullptr), 2) << r.what;
 
         Overwrite(file.path(), r.next);
@@ -417,11 +417,11 @@ TEST_F(TsDemuxerKeptPass, AChangedFileIsReadAgain)
             const struct timespec times[2] = {before.st_atim, before.st_mtim};
             ASSERT_EQ(::utimensat(AT_FDCWD, file.path(), times, 0), 0);
         }
-        const std::uint64_t passes = platform::TsDemuxerFullPasses();
+        const std::uint64_t passes = ts::TsDemuxerFullPasses();
         std::vector<GPSRecord> records(4);
         EXPECT_EQ(ReadTsGpsRecords(*demuxer, file.path(), records.data(), 4, nullptr), r.count) << r.what;
         if (r.count > 0) {
-            EXPECT_EQ(platform::TsDemuxerFullPasses() - passes, 1u) << r.what;
+            EXPECT_EQ(ts::TsDemuxerFullPasses() - passes, 1u) << r.what;
         }
     }
 }
@@ -431,9 +431,9 @@ TEST(TsDemuxerFreshFile, AFileJustWrittenIsReadTwice)
     // Its times could still hide a change made within the same tick.
     TempFile file(Camera().bytes());
     ASSERT_TRUE(file.ok());
-    const std::uint64_t before = platform::TsDemuxerFullPasses();
+    const std::uint64_t before = ts::TsDemuxerFullPasses();
     EXPECT_EQ(ReadFile(file.path()).count, 2);
-    EXPECT_EQ(platform::TsDemuxerFullPasses() - before, 2u);
+    EXPECT_EQ(ts::TsDemuxerFullPasses() - before, 2u);
 }
 
 // A pass stopped by its flag ends within one read of the file, keeps nothing
@@ -463,7 +463,7 @@ TEST(TsDemuxerCancel, AFlagStopsThePassWithinOneChunk)
         SCOPED_TRACE(row.setAfter);
         StderrCapture quiet;
         std::atomic<bool> cancel{row.setAfter < 0};
-        const auto demuxer = platform::CreateTsDemuxer(platform::TsDemuxerOptions{0});
+        const auto demuxer = ts::CreateTsDemuxer(ts::TsDemuxerOptions{0});
         demuxer->SetCancel(&cancel);
         ASSERT_TRUE(demuxer->Open(file.path()));
         ASSERT_TRUE(demuxer->Prepare());
@@ -479,9 +479,9 @@ TEST(TsDemuxerCancel, AFlagStopsThePassWithinOneChunk)
 
         // Not kept: the next call reads the file again and finds all of it.
         cancel = false;
-        const std::uint64_t passes = platform::TsDemuxerFullPasses();
+        const std::uint64_t passes = ts::TsDemuxerFullPasses();
         EXPECT_EQ(ReadTsGpsRecords(*demuxer, file.path(), nullptr, 0, nullptr), 60);
-        EXPECT_EQ(platform::TsDemuxerFullPasses() - passes, 1u);
+        EXPECT_EQ(ts::TsDemuxerFullPasses() - passes, 1u);
     }
 }
 

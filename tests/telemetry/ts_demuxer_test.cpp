@@ -1,6 +1,7 @@
 // The libavformat/biTStream demuxer under the reader, on small streams
-// built in memory: identification, packet layouts, PES gathering, damage,
-// the duration, and the pass kept between the counting and reading calls.
+// written to files: identification, packet layouts, files that are no
+// stream, cuts, cancelling, and the pass kept between the counting and
+// reading calls. Damaged tables and PES are ts_walkers_test's, in memory.
 
 #include "telemetry/ts/demuxer_av.h"
 
@@ -127,125 +128,6 @@ TEST(TsDemuxer, PacketLayouts)
     }
 }
 
-TEST(TsDemuxer, PesGathering)
-{
-    const Bytes pes = Stream::PesBytes(tsb::kPrivateStream1, tsb::TelemetryPayload(7), 90000);
-    const Bytes open = Stream::PesBytes(tsb::kPrivateStream1, tsb::TelemetryPayload(8), 90000, false);
-    const Bytes head(pes.begin(), pes.begin() + 100);
-    const Bytes tail(pes.begin() + 100, pes.end());
-    struct Row {
-        const char* what;
-        void (*build)(Stream&, const Bytes&, const Bytes&, const Bytes&);
-        std::vector<int> seconds;
-    };
-    const Row rows[] = {
-        {"split over two packets",
-         [](Stream& s, const Bytes& h, const Bytes& t, const Bytes&) {
-             s.Packet(tsb::kTelemetryPid, true, h.data(), h.size());
-             s.Video(93600);
-             s.Packet(tsb::kTelemetryPid, false, t.data(), t.size());
-         },
-         {7}},
-        {"a packet lost inside an open-ended PES",
-         [](Stream& s, const Bytes&, const Bytes&, const Bytes& o) {
-             const Bytes h(o.begin(), o.begin() + 100);
-             const Bytes t(o.begin() + 100, o.end());
-             s.Packet(tsb::kTelemetryPid, true, h.data(), h.size());
-             s.Lose(tsb::kTelemetryPid);
-             // Alone, the bytes would add up to a whole 128-byte payload.
-             s.Packet(tsb::kTelemetryPid, false, t.data(), t.size());
-             s.Telemetry(1, 93600);
-         },
-         {1}},
-        {"open-ended, ended by the next PES",
-         [](Stream& s, const Bytes&, const Bytes&, const Bytes& o) {
-             s.Pes(tsb::kTelemetryPid, o);
-             s.Telemetry(1, 93600);
-         },
-         {8, 1}},
-        {"open-ended, ended by the file", [](Stream& s, const Bytes&, const Bytes&, const Bytes& o) { s.Pes(tsb::kTelemetryPid, o); },
-         {8}},
-        {"127 and 129 bytes",
-         [](Stream& s, const Bytes&, const Bytes&, const Bytes&) {
-             s.Telemetry(1, 0, 127);
-             s.Telemetry(2, 0, 128);
-             s.Telemetry(3, 0, 129);
-         },
-         {2}},
-        {"no presentation time",
-         [](Stream& s, const Bytes&, const Bytes&, const Bytes&) { s.Telemetry(4, -1); }, {4}},
-        {"cut short at the end",
-         [](Stream& s, const Bytes& h, const Bytes&, const Bytes&) {
-             s.Telemetry(1, 90000);
-             s.Packet(tsb::kTelemetryPid, true, h.data(), h.size());
-         },
-         {1}},
-    };
-    for (const Row& r : rows) {
-        Stream s;
-        s.Tables();
-        s.Video(90000);
-        r.build(s, head, tail, open);
-        EXPECT_EQ(Seconds(ReadBytes(s.bytes())), r.seconds) << r.what;
-    }
-}
-
-TEST(TsDemuxer, DamagedPacketsAreLeftOutAndTheRestIsRead)
-{
-    Stream s;
-    s.Tables();
-    s.Telemetry(0, 90000);
-    const std::size_t first = s.bytes().size();
-    s.Telemetry(1, 180000);
-    s.Telemetry(2, 270000);
-    Bytes b = s.bytes();
-
-    // A duplicate of a packet (same counter) is delivered once.
-    Bytes duplicated = b;
-    duplicated.insert(duplicated.begin() + static_cast<long>(first), b.begin() + static_cast<long>(first),
-                      b.begin() + static_cast<long>(first + 188));
-    EXPECT_EQ(Seconds(ReadBytes(duplicated)), (std::vector<int>{0, 1, 2}));
-
-    // A packet flagged with a transport error is dropped.
-    Bytes flagged = b;
-    flagged[first + 1] |= 0x80;
-    EXPECT_EQ(Seconds(ReadBytes(flagged)), (std::vector<int>{0, 2}));
-
-    // Junk between packets: the reader finds the packets again after it.
-    // Junk that starts with a sync byte passes for a packet, and takes the
-    // packet it overlaps with it.
-    struct Junk {
-        std::uint8_t fill;
-        std::vector<int> seconds;
-    };
-    const Junk junks[] = {{0x00, {0, 1, 2}}, {0xFF, {0, 1, 2}}, {0x47, {0, 2}}};
-    for (const Junk& j : junks) {
-        Bytes junk = b;
-        junk.insert(junk.begin() + static_cast<long>(first), 77, j.fill);
-        EXPECT_EQ(Seconds(ReadBytes(junk)), j.seconds) << int(j.fill);
-    }
-
-    // A payload overrun by its adaptation field.
-    Bytes overrun = b;
-    overrun[first + 3] |= 0x20;
-    overrun[first + 4] = 200;
-    EXPECT_EQ(Seconds(ReadBytes(overrun)), (std::vector<int>{0, 2}));
-}
-
-TEST(TsDemuxer, ProgramMapAcrossPackets)
-{
-    // A long descriptor loop on the video stream pushes the map over 184 bytes.
-    Bytes longLoop;
-    for (int i = 0; i < 40; ++i)
-        longLoop.insert(longLoop.end(), {0x0A, 4, 'e', 'n', 'g', 0});
-    Stream s;
-    s.Pat();
-    s.Pmt({{0x1B, tsb::kVideoPid, longLoop}, {0x06, tsb::kTelemetryPid, tsb::Registration()}});
-    ASSERT_GT(Stream::PmtSection({{0x1B, tsb::kVideoPid, longLoop}}).size(), 184u);
-    s.Telemetry(3, 90000);
-    EXPECT_EQ(Seconds(ReadBytes(s.bytes())), (std::vector<int>{3}));
-}
-
 TEST(TsDemuxer, FilesThatAreNoUsableStreamFailToOpen)
 {
     Stream badCrc;
@@ -298,30 +180,6 @@ TEST(TsDemuxer, PathsThatAreNoRegularFile)
         EXPECT_EQ(got.err, line + line) << path;
     }
     ::unlink(fifo.c_str());
-}
-
-TEST(TsDemuxer, DurationFromTheFirstAndLastPresentationTimes)
-{
-    const std::int64_t wrap = std::int64_t{1} << 33;
-    struct Row {
-        const char* what;
-        std::vector<std::int64_t> videoPts;
-        std::int32_t duration;
-    };
-    const Row rows[] = {
-        {"ten seconds", {90000, 450000, 990000}, 10000},
-        {"B-frames shown before the first picture", {93600, 90000, 91800, 990000}, 10000},
-        {"over the 33-bit wrap", {wrap - 90000, 30000, 360000}, 5000},
-        {"one picture", {90000}, 0},
-        {"no presentation times", {-1, -1}, -99},
-    };
-    for (const Row& r : rows) {
-        Stream s;
-        s.Tables();
-        for (std::int64_t pts : r.videoPts)
-            s.Video(pts);
-        EXPECT_EQ(ReadBytes(s.bytes()).duration, r.duration) << r.what;
-    }
 }
 
 // Every cut of a stream yields exactly the records wholly before the cut

@@ -33,8 +33,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include "platform/ts_demuxer_av.h"
 #include "playback/recording_telemetry.h"
+#include "telemetry/ts/demuxer_av.h"
 #include "telemetry/ts_demuxer.h"
 #include "telemetry/ts_reader.h"
 
@@ -67,7 +67,7 @@ void WaitUntilSettled(const std::string& path)
     if (::stat(path.c_str(), &st) != 0)
         return;
     const auto latest = std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec) + 1;
-    const auto settle = platform::TsDemuxerOptions().settleMs / 1000 + 1;
+    const auto settle = ts::TsDemuxerOptions().settleMs / 1000 + 1;
     const auto wait = latest + settle - std::time(nullptr);
     if (wait > 0)
         std::this_thread::sleep_for(std::chrono::seconds(wait));
@@ -115,7 +115,7 @@ void ReadLoop(benchmark::State& state)
 // reading call, through one demuxer.
 void LoadTelemetry(benchmark::State& state)
 {
-    const std::uint64_t before = platform::TsDemuxerFullPasses();
+    const std::uint64_t before = ts::TsDemuxerFullPasses();
     for (auto _ : state) {
         const RecordingTelemetry t = LoadRecordingTelemetry(benchFile.c_str(), "bench.ts");
         if (t.timeline.Count() != kExpectedRecords) {
@@ -124,14 +124,14 @@ void LoadTelemetry(benchmark::State& state)
         }
     }
     state.counters["passes_per_load"] = benchmark::Counter(
-        static_cast<double>(platform::TsDemuxerFullPasses() - before) / static_cast<double>(state.iterations()));
+        static_cast<double>(ts::TsDemuxerFullPasses() - before) / static_cast<double>(state.iterations()));
 }
 
 // One counting call on a fresh demuxer: a single full pass.
 void CountingCall(benchmark::State& state)
 {
     for (auto _ : state) {
-        const auto demuxer = platform::CreateTsDemuxer();
+        const auto demuxer = ts::CreateTsDemuxer();
         std::int32_t duration = 0;
         benchmark::DoNotOptimize(ReadTsGpsRecords(*demuxer, benchFile.c_str(), nullptr, 0, &duration));
     }
@@ -140,7 +140,7 @@ void CountingCall(benchmark::State& state)
 // The reading call once the counting call's pass is kept.
 void ReadingCallKept(benchmark::State& state)
 {
-    const auto demuxer = platform::CreateTsDemuxer();
+    const auto demuxer = ts::CreateTsDemuxer();
     std::int32_t duration = 0;
     const std::int32_t count = ReadTsGpsRecords(*demuxer, benchFile.c_str(), nullptr, 0, &duration);
     std::vector<GPSRecord> records(static_cast<std::size_t>(std::max(count, 0)));

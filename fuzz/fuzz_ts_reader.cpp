@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "fuzz_check.h"
-#include "platform/ts_demuxer_av.h"
+#include "telemetry/ts/demuxer_av.h"
 #include "telemetry/ts_reader.h"
 
 using fuzzing::Check;
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
 
     // Settle time 0: the counting pass is kept and the reading call replays it.
-    const auto kept = platform::CreateTsDemuxer(platform::TsDemuxerOptions{0});
+    const auto kept = ts::CreateTsDemuxer(ts::TsDemuxerOptions{0});
     std::int32_t countDuration = -1;
     const std::int32_t count = ReadTsGpsRecords(*kept, path, nullptr, 0, &countDuration);
     Check(count >= 0 && static_cast<std::size_t>(count) <= size / 188);
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The default settle time keeps nothing of a file written just now: a
     // second full pass must find the very same records.
-    const auto fresh = platform::CreateTsDemuxer();
+    const auto fresh = ts::CreateTsDemuxer();
     std::vector<GPSRecord> demuxed(static_cast<std::size_t>(count));
     std::int32_t freshDuration = -1;
     Check(ReadTsGpsRecords(*fresh, path, demuxed.data(), count, &freshDuration) == count);

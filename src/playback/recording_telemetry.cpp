@@ -4,8 +4,8 @@
 #include <new>
 #include <vector>
 
-#include "platform/ts_demuxer_av.h"
 #include "telemetry/mp4_reader.h"
+#include "telemetry/ts/demuxer_av.h"
 #include "telemetry/ts_reader.h"
 
 namespace {
@@ -43,7 +43,7 @@ std::vector<GPSRecord> ReadMp4Records(const char* path)
 // delivered so that the reading call does not demultiplex the file again.
 std::vector<GPSRecord> ReadTsRecords(const char* path, std::int32_t* duration, const std::atomic<bool>* cancel)
 {
-    const std::unique_ptr<TsDemuxer> demuxer = platform::CreateTsDemuxer();
+    const std::unique_ptr<TsDemuxer> demuxer = ts::CreateTsDemuxer();
     if (!demuxer)
         return {};
     demuxer->SetCancel(cancel);

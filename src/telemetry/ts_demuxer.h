@@ -1,7 +1,7 @@
 #pragma once
-// The MPEG-2 transport stream demuxer that the telemetry reader runs on. It
-// is a platform component: the reader knows only these six operations, so
-// the demuxer underneath (src/platform/ts_demuxer_av.*) can change freely.
+// The MPEG-2 transport stream demuxer that the telemetry reader runs on. The
+// reader knows only these six operations, so the demuxer underneath
+// (src/telemetry/ts/demuxer_av.*) can change freely.
 
 #include <atomic>
 #include <cstddef>

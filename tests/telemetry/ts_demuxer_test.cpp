@@ -1,8 +1,9 @@
 // The libavformat/biTStream demuxer under the reader, on small streams
-// built in memory: identification, packet layouts, PES gathering, damage,
-// the duration, and the pass kept between the counting and reading calls.
+// written to files: identification, packet layouts, files that are no
+// stream, cuts, cancelling, and the pass kept between the counting and
+// reading calls. Damaged tables and PES are ts_walkers_test's, in memory.
 
-#include "platform/ts_demuxer_av.h"
+#include "telemetry/ts/demuxer_av.h"
 
 #include <atomic>
 #include <chrono>
@@ -35,11 +36,11 @@ struct Result {
 };
 
 // Counting call, then reading call, as the engine makes them.
-Result ReadFile(const char* path, const platform::TsDemuxerOptions& options = {})
+Result ReadFile(const char* path, const ts::TsDemuxerOptions& options = {})
 {
     Result r;
     StderrCapture err;
-    const auto demuxer = platform::CreateTsDemuxer(options);
+    const auto demuxer = ts::CreateTsDemuxer(options);
     r.count = ReadTsGpsRecords(*demuxer, path, nullptr, 0, &r.duration);
     r.records.resize(static_cast<std::size_t>(r.count > 0 ? r.count : 0));
     std::int32_t again = -99;
@@ -127,125 +128,6 @@ TEST(TsDemuxer, PacketLayouts)
     }
 }
 
-TEST(TsDemuxer, PesGathering)
-{
-    const Bytes pes = Stream::PesBytes(tsb::kPrivateStream1, tsb::TelemetryPayload(7), 90000);
-    const Bytes open = Stream::PesBytes(tsb::kPrivateStream1, tsb::TelemetryPayload(8), 90000, false);
-    const Bytes head(pes.begin(), pes.begin() + 100);
-    const Bytes tail(pes.begin() + 100, pes.end());
-    struct Row {
-        const char* what;
-        void (*build)(Stream&, const Bytes&, const Bytes&, const Bytes&);
-        std::vector<int> seconds;
-    };
-    const Row rows[] = {
-        {"split over two packets",
-         [](Stream& s, const Bytes& h, const Bytes& t, const Bytes&) {
-             s.Packet(tsb::kTelemetryPid, true, h.data(), h.size());
-             s.Video(93600);
-             s.Packet(tsb::kTelemetryPid, false, t.data(), t.size());
-         },
-         {7}},
-        {"a packet lost inside an open-ended PES",
-         [](Stream& s, const Bytes&, const Bytes&, const Bytes& o) {
-             const Bytes h(o.begin(), o.begin() + 100);
-             const Bytes t(o.begin() + 100, o.end());
-             s.Packet(tsb::kTelemetryPid, true, h.data(), h.size());
-             s.Lose(tsb::kTelemetryPid);
-             // Alone, the bytes would add up to a whole 128-byte payload.
-             s.Packet(tsb::kTelemetryPid, false, t.data(), t.size());
-             s.Telemetry(1, 93600);
-         },
-         {1}},
-        {"open-ended, ended by the next PES",
-         [](Stream& s, const Bytes&, const Bytes&, const Bytes& o) {
-             s.Pes(tsb::kTelemetryPid, o);
-             s.Telemetry(1, 93600);
-         },
-         {8, 1}},
-        {"open-ended, ended by the file", [](Stream& s, const Bytes&, const Bytes&, const Bytes& o) { s.Pes(tsb::kTelemetryPid, o); },
-         {8}},
-        {"127 and 129 bytes",
-         [](Stream& s, const Bytes&, const Bytes&, const Bytes&) {
-             s.Telemetry(1, 0, 127);
-             s.Telemetry(2, 0, 128);
-             s.Telemetry(3, 0, 129);
-         },
-         {2}},
-        {"no presentation time",
-         [](Stream& s, const Bytes&, const Bytes&, const Bytes&) { s.Telemetry(4, -1); }, {4}},
-        {"cut short at the end",
-         [](Stream& s, const Bytes& h, const Bytes&, const Bytes&) {
-             s.Telemetry(1, 90000);
-             s.Packet(tsb::kTelemetryPid, true, h.data(), h.size());
-         },
-         {1}},
-    };
-    for (const Row& r : rows) {
-        Stream s;
-        s.Tables();
-        s.Video(90000);
-        r.build(s, head, tail, open);
-        EXPECT_EQ(Seconds(ReadBytes(s.bytes())), r.seconds) << r.what;
-    }
-}
-
-TEST(TsDemuxer, DamagedPacketsAreLeftOutAndTheRestIsRead)
-{
-    Stream s;
-    s.Tables();
-    s.Telemetry(0, 90000);
-    const std::size_t first = s.bytes().size();
-    s.Telemetry(1, 180000);
-    s.Telemetry(2, 270000);
-    Bytes b = s.bytes();
-
-    // A duplicate of a packet (same counter) is delivered once.
-    Bytes duplicated = b;
-    duplicated.insert(duplicated.begin() + static_cast<long>(first), b.begin() + static_cast<long>(first),
-                      b.begin() + static_cast<long>(first + 188));
-    EXPECT_EQ(Seconds(ReadBytes(duplicated)), (std::vector<int>{0, 1, 2}));
-
-    // A packet flagged with a transport error is dropped.
-    Bytes flagged = b;
-    flagged[first + 1] |= 0x80;
-    EXPECT_EQ(Seconds(ReadBytes(flagged)), (std::vector<int>{0, 2}));
-
-    // Junk between packets: the reader finds the packets again after it.
-    // Junk that starts with a sync byte passes for a packet, and takes the
-    // packet it overlaps with it.
-    struct Junk {
-        std::uint8_t fill;
-        std::vector<int> seconds;
-    };
-    const Junk junks[] = {{0x00, {0, 1, 2}}, {0xFF, {0, 1, 2}}, {0x47, {0, 2}}};
-    for (const Junk& j : junks) {
-        Bytes junk = b;
-        junk.insert(junk.begin() + static_cast<long>(first), 77, j.fill);
-        EXPECT_EQ(Seconds(ReadBytes(junk)), j.seconds) << int(j.fill);
-    }
-
-    // A payload overrun by its adaptation field.
-    Bytes overrun = b;
-    overrun[first + 3] |= 0x20;
-    overrun[first + 4] = 200;
-    EXPECT_EQ(Seconds(ReadBytes(overrun)), (std::vector<int>{0, 2}));
-}
-
-TEST(TsDemuxer, ProgramMapAcrossPackets)
-{
-    // A long descriptor loop on the video stream pushes the map over 184 bytes.
-    Bytes longLoop;
-    for (int i = 0; i < 40; ++i)
-        longLoop.insert(longLoop.end(), {0x0A, 4, 'e', 'n', 'g', 0});
-    Stream s;
-    s.Pat();
-    s.Pmt({{0x1B, tsb::kVideoPid, longLoop}, {0x06, tsb::kTelemetryPid, tsb::Registration()}});
-    ASSERT_GT(Stream::PmtSection({{0x1B, tsb::kVideoPid, longLoop}}).size(), 184u);
-    s.Telemetry(3, 90000);
-    EXPECT_EQ(Seconds(ReadBytes(s.bytes())), (std::vector<int>{3}));
-}
-
 TEST(TsDemuxer, FilesThatAreNoUsableStreamFailToOpen)
 {
     Stream badCrc;
@@ -300,30 +182,6 @@ TEST(TsDemuxer, PathsThatAreNoRegularFile)
     ::unlink(fifo.c_str());
 }
 
-TEST(TsDemuxer, DurationFromTheFirstAndLastPresentationTimes)
-{
-    const std::int64_t wrap = std::int64_t{1} << 33;
-    struct Row {
-        const char* what;
-        std::vector<std::int64_t> videoPts;
-        std::int32_t duration;
-    };
-    const Row rows[] = {
-        {"ten seconds", {90000, 450000, 990000}, 10000},
-        {"B-frames shown before the first picture", {93600, 90000, 91800, 990000}, 10000},
-        {"over the 33-bit wrap", {wrap - 90000, 30000, 360000}, 5000},
-        {"one picture", {90000}, 0},
-        {"no presentation times", {-1, -1}, -99},
-    };
-    for (const Row& r : rows) {
-        Stream s;
-        s.Tables();
-        for (std::int64_t pts : r.videoPts)
-            s.Video(pts);
-        EXPECT_EQ(ReadBytes(s.bytes()).duration, r.duration) << r.what;
-    }
-}
-
 // Every cut of a stream yields exactly the records wholly before the cut
 // (0 with "Init Failed!" while the tables themselves are cut).
 TEST(TsDemuxer, EveryCutKeepsTheRecordsBeforeIt)
@@ -363,7 +221,7 @@ class TsDemuxerKeptPass : public testing::Test {
 protected:
     // Short enough to wait out here; the tests do not depend on its size.
     static constexpr std::int64_t kSettleMs = 40;
-    platform::TsDemuxerOptions options_{kSettleMs};
+    ts::TsDemuxerOptions options_{kSettleMs};
 
     static void Settle() { std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs + 20)); }
 };
@@ -373,9 +231,9 @@ TEST_F(TsDemuxerKeptPass, AnUnchangedFileIsReadOnce)
     TempFile file(Camera().bytes());
     ASSERT_TRUE(file.ok());
     Settle();
-    const std::uint64_t before = platform::TsDemuxerFullPasses();
+    const std::uint64_t before = ts::TsDemuxerFullPasses();
     const Result r = ReadFile(file.path(), options_);
-    EXPECT_EQ(platform::TsDemuxerFullPasses() - before, 1u);
+    EXPECT_EQ(ts::TsDemuxerFullPasses() - before, 1u);
     EXPECT_EQ(Seconds(r), (std::vector<int>{0, 1}));
     EXPECT_EQ(r.duration, 1040);
     // Both calls still write their line.
@@ -409,7 +267,7 @@ TEST_F(TsDemuxerKeptPass, AChangedFileIsReadAgain)
         struct stat before;
         ASSERT_EQ(::stat(file.path(), &before), 0);
         StderrCapture quiet;
-        const auto demuxer = platform::CreateTsDemuxer(options_);
+        const auto demuxer = ts::CreateTsDemuxer(options_);
         ASSERT_EQ(ReadTsGpsRecords(*demuxer, file.path(), nullptr, 0, nullptr), 2) << r.what;
 
         Overwrite(file.path(), r.next);
@@ -417,11 +275,11 @@ TEST_F(TsDemuxerKeptPass, AChangedFileIsReadAgain)
             const struct timespec times[2] = {before.st_atim, before.st_mtim};
             ASSERT_EQ(::utimensat(AT_FDCWD, file.path(), times, 0), 0);
         }
-        const std::uint64_t passes = platform::TsDemuxerFullPasses();
+        const std::uint64_t passes = ts::TsDemuxerFullPasses();
         std::vector<GPSRecord> records(4);
         EXPECT_EQ(ReadTsGpsRecords(*demuxer, file.path(), records.data(), 4, nullptr), r.count) << r.what;
         if (r.count > 0) {
-            EXPECT_EQ(platform::TsDemuxerFullPasses() - passes, 1u) << r.what;
+            EXPECT_EQ(ts::TsDemuxerFullPasses() - passes, 1u) << r.what;
         }
     }
 }
@@ -431,9 +289,9 @@ TEST(TsDemuxerFreshFile, AFileJustWrittenIsReadTwice)
     // Its times could still hide a change made within the same tick.
     TempFile file(Camera().bytes());
     ASSERT_TRUE(file.ok());
-    const std::uint64_t before = platform::TsDemuxerFullPasses();
+    const std::uint64_t before = ts::TsDemuxerFullPasses();
     EXPECT_EQ(ReadFile(file.path()).count, 2);
-    EXPECT_EQ(platform::TsDemuxerFullPasses() - before, 2u);
+    EXPECT_EQ(ts::TsDemuxerFullPasses() - before, 2u);
 }
 
 // A pass stopped by its flag ends within one read of the file, keeps nothing
@@ -463,7 +321,7 @@ TEST(TsDemuxerCancel, AFlagStopsThePassWithinOneChunk)
         SCOPED_TRACE(row.setAfter);
         StderrCapture quiet;
         std::atomic<bool> cancel{row.setAfter < 0};
-        const auto demuxer = platform::CreateTsDemuxer(platform::TsDemuxerOptions{0});
+        const auto demuxer = ts::CreateTsDemuxer(ts::TsDemuxerOptions{0});
         demuxer->SetCancel(&cancel);
         ASSERT_TRUE(demuxer->Open(file.path()));
         ASSERT_TRUE(demuxer->Prepare());
@@ -479,9 +337,9 @@ TEST(TsDemuxerCancel, AFlagStopsThePassWithinOneChunk)
 
         // Not kept: the next call reads the file again and finds all of it.
         cancel = false;
-        const std::uint64_t passes = platform::TsDemuxerFullPasses();
+        const std::uint64_t passes = ts::TsDemuxerFullPasses();
         EXPECT_EQ(ReadTsGpsRecords(*demuxer, file.path(), nullptr, 0, nullptr), 60);
-        EXPECT_EQ(platform::TsDemuxerFullPasses() - passes, 1u);
+        EXPECT_EQ(ts::TsDemuxerFullPasses() - passes, 1u);
     }
 }
 

@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ts_demuxer_av.h"
 #include "stderr_capture.h"
 #include "telemetry/record_time.h"
+#include "telemetry/ts/demuxer_av.h"
 #include "telemetry/ts_reader.h"
 
 namespace {
@@ -72,7 +72,7 @@ struct Read {
 Read ReadBoth(const std::string& path)
 {
     Read r;
-    const auto demuxer = platform::CreateTsDemuxer();
+    const auto demuxer = ts::CreateTsDemuxer();
     StderrCapture err;
     r.count = ReadTsGpsRecords(*demuxer, path.c_str(), nullptr, 0, &r.countDuration);
     r.records.resize(static_cast<std::size_t>(r.count > 0 ? r.count : 0));
@@ -152,7 +152,7 @@ TEST(TsFixtureFiles, FilesThatAreNoTransportStream)
 TEST(TsFixtureFiles, ReadingCallWithLessRoomThanRecords)
 {
     const std::string path = Fixture("drive.ts");
-    const auto demuxer = platform::CreateTsDemuxer();
+    const auto demuxer = ts::CreateTsDemuxer();
     StderrCapture err;
     ASSERT_EQ(ReadTsGpsRecords(*demuxer, path.c_str(), nullptr, 0, nullptr), 10);
     std::vector<GPSRecord> records(5);

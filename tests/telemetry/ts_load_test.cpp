@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ts_demuxer_av.h"
 #include "stderr_capture.h"
+#include "telemetry/ts/demuxer_av.h"
 
 namespace {
 
@@ -93,14 +93,14 @@ TEST(TsRecordingLoad, BothCallsShareOnePassOverASettledFile)
     using std::chrono::nanoseconds;
     const auto since = [](const struct timespec& t) { return nanoseconds(t.tv_sec * 1000000000LL + t.tv_nsec); };
     const nanoseconds ready = std::max(since(st.st_mtim), since(st.st_ctim)) +
-                              std::chrono::milliseconds(platform::TsDemuxerOptions().settleMs + 100);
+                              std::chrono::milliseconds(ts::TsDemuxerOptions().settleMs + 100);
     const nanoseconds now = std::chrono::system_clock::now().time_since_epoch();
     if (now < ready)
         std::this_thread::sleep_for(ready - now);
 
-    const std::uint64_t before = platform::TsDemuxerFullPasses();
+    const std::uint64_t before = ts::TsDemuxerFullPasses();
     EXPECT_EQ(Load("drive.ts").timeline.Count(), 10);
-    EXPECT_EQ(platform::TsDemuxerFullPasses() - before, 1u);
+    EXPECT_EQ(ts::TsDemuxerFullPasses() - before, 1u);
 }
 
 }  // namespace

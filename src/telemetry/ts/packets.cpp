@@ -1,10 +1,10 @@
-#include "platform/ts_packets.h"
+#include "telemetry/ts/packets.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-namespace platform {
+namespace ts {
 
 namespace {
 
@@ -45,9 +45,9 @@ bool FindTsLayout(const std::uint8_t* data, std::size_t size, TsLayout* layout)
     return false;
 }
 
-bool TsPacketReader::Start(const TsFile* file, const TsLayout& layout, std::int64_t end, std::size_t chunk)
+bool TsPacketReader::Start(const PositionedSource* source, const TsLayout& layout, std::int64_t end, std::size_t chunk)
 {
-    file_ = file;
+    source_ = source;
     stride_ = layout.stride;
     next_ = layout.first;
     end_ = end;
@@ -64,14 +64,14 @@ bool TsPacketReader::Start(const TsFile* file, const TsLayout& layout, std::int6
         buffer_.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(capacity)]);
         capacity_ = buffer_ ? capacity : 0;
     }
-    return file_ && buffer_ && stride_ >= kTsPacketSize;
+    return source_ && buffer_ && stride_ >= kTsPacketSize;
 }
 
 bool TsPacketReader::Load(std::int64_t from, std::int64_t need)
 {
     if (from >= bufferStart_ && from + need <= bufferStart_ + length_)
         return true;
-    if (failed_ || !file_ || !buffer_)
+    if (failed_ || !source_ || !buffer_)
         return false;
     if (cancel_ && cancel_->load(std::memory_order_relaxed)) {
         failed_ = true;
@@ -87,12 +87,12 @@ bool TsPacketReader::Load(std::int64_t from, std::int64_t need)
     length_ = keep;
     const std::int64_t want = std::min(capacity_ - keep, end_ - (from + keep));
     if (want > 0) {
-        const std::int64_t got = file_->ReadAt(from + keep, buffer_.get() + keep, static_cast<std::size_t>(want));
-        if (got < 0) {
+        const ReadResult got = source_->ReadAt(from + keep, buffer_.get() + keep, static_cast<std::size_t>(want));
+        length_ += static_cast<std::int64_t>(got.size);
+        // The packets read before an error are still delivered; the pass
+        // then ends as failed, never as if the file ended there.
+        if (got.error)
             failed_ = true;
-            return false;
-        }
-        length_ += got;
     }
     return length_ >= need;
 }
@@ -159,4 +159,4 @@ bool TsPacketReader::Resync()
     return false;
 }
 
-}  // namespace platform
+}  // namespace ts

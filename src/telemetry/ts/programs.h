@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/ts_file.h"
-#include "platform/ts_packets.h"
+#include "telemetry/positioned_source.h"
+#include "telemetry/ts/packets.h"
 
-namespace platform {
+namespace ts {
 
 struct TsProgramInfo {
     TsLayout layout;
@@ -23,12 +23,13 @@ struct TsProgramInfo {
 
 // Reads the start of the file (a few MiB at most). False when it holds no
 // transport stream packets, no valid program association table or no
-// valid program map section for any of its programs.
-bool ScanPrograms(const TsFile& file, TsProgramInfo* info);
+// valid program map section for any of its programs, or when its first
+// bytes cannot be read.
+bool ScanPrograms(const PositionedSource& file, TsProgramInfo* info);
 
 // Milliseconds from info.startPts to the latest presentation time of the
 // elementary streams near the end of the file; -1 when there is none.
-std::int64_t ScanDurationMs(const TsFile& file, const TsProgramInfo& info);
+std::int64_t ScanDurationMs(const PositionedSource& file, const TsProgramInfo& info);
 
 // The presentation time of a PES that starts in `payload`, when its header
 // is whole there and carries one.
@@ -42,4 +43,4 @@ bool PesHasOptionalHeader(std::uint8_t streamId);
 // the packet has none or its adaptation field overruns it.
 bool TsPayload(const std::uint8_t* packet, int* offset, int* length);
 
-}  // namespace platform
+}  // namespace ts

@@ -1,4 +1,4 @@
-#include "platform/ts_programs.h"
+#include "telemetry/ts/programs.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,7 +13,7 @@
 
 #include "telemetry/ts_demuxer.h"
 
-namespace platform {
+namespace ts {
 
 namespace {
 
@@ -235,7 +235,7 @@ bool PesStartPts(const std::uint8_t* payload, int length, std::uint64_t* pts)
     return true;
 }
 
-bool ScanPrograms(const TsFile& file, TsProgramInfo* info)
+bool ScanPrograms(const PositionedSource& file, TsProgramInfo* info)
 {
     *info = TsProgramInfo{};
     const std::int64_t size = file.Size();
@@ -245,8 +245,8 @@ bool ScanPrograms(const TsFile& file, TsProgramInfo* info)
     std::unique_ptr<std::uint8_t[]> probe(new (std::nothrow) std::uint8_t[probeBytes]);
     if (!probe)
         return false;
-    const std::int64_t got = file.ReadAt(0, probe.get(), probeBytes);
-    if (got <= 0 || !FindTsLayout(probe.get(), static_cast<std::size_t>(got), &info->layout))
+    const ReadResult got = file.ReadAt(0, probe.get(), probeBytes);
+    if (got.error || got.size == 0 || !FindTsLayout(probe.get(), got.size, &info->layout))
         return false;
     probe.reset();
 
@@ -335,7 +335,7 @@ bool ScanPrograms(const TsFile& file, TsProgramInfo* info)
     return true;
 }
 
-std::int64_t ScanDurationMs(const TsFile& file, const TsProgramInfo& info)
+std::int64_t ScanDurationMs(const PositionedSource& file, const TsProgramInfo& info)
 {
     const std::int64_t size = file.Size();
     if (!info.hasStart || size < 0)
@@ -364,4 +364,4 @@ std::int64_t ScanDurationMs(const TsFile& file, const TsProgramInfo& info)
     return -1;
 }
 
-}  // namespace platform
+}  // namespace ts

@@ -1,4 +1,4 @@
-#include "platform/ts_file.h"
+#include "platform/positioned_file.h"
 
 #include <cerrno>
 #include <ctime>
@@ -20,12 +20,12 @@ std::int64_t Nanoseconds(const struct timespec& t)
 
 }  // namespace
 
-TsFile::~TsFile()
+PositionedFile::~PositionedFile()
 {
     Close();
 }
 
-bool TsFile::Open(const char* path)
+bool PositionedFile::Open(const char* path)
 {
     Close();
     if (!path) {
@@ -49,14 +49,14 @@ bool TsFile::Open(const char* path)
     return true;
 }
 
-void TsFile::Close()
+void PositionedFile::Close()
 {
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
 }
 
-bool TsFile::Stamp(TsFileStamp* stamp) const
+bool PositionedFile::Stamp(FileStamp* stamp) const
 {
     struct stat st;
     if (fd_ < 0 || ::fstat(fd_, &st) != 0)
@@ -69,7 +69,7 @@ bool TsFile::Stamp(TsFileStamp* stamp) const
     return true;
 }
 
-std::int64_t TsFile::Size() const
+std::int64_t PositionedFile::Size() const
 {
     struct stat st;
     if (fd_ < 0 || ::fstat(fd_, &st) != 0)
@@ -77,11 +77,11 @@ std::int64_t TsFile::Size() const
     return static_cast<std::int64_t>(st.st_size);
 }
 
-std::int64_t TsFile::ReadAt(std::int64_t offset, void* dst, std::size_t n) const
+ReadResult PositionedFile::ReadAt(std::int64_t offset, void* dst, std::size_t n) const
 {
     if (fd_ < 0 || offset < 0) {
         error_ = EBADF;
-        return -1;
+        return {0, true};
     }
     auto* out = static_cast<std::uint8_t*>(dst);
     std::size_t done = 0;
@@ -91,16 +91,16 @@ std::int64_t TsFile::ReadAt(std::int64_t offset, void* dst, std::size_t n) const
             continue;
         if (got < 0) {
             error_ = errno;
-            return done > 0 ? static_cast<std::int64_t>(done) : -1;
+            return {done, true};
         }
         if (got == 0)
             break;
         done += static_cast<std::size_t>(got);
     }
-    return static_cast<std::int64_t>(done);
+    return {done, false};
 }
 
-void TsFile::AdviseSequential() const
+void PositionedFile::AdviseSequential() const
 {
     if (fd_ >= 0)
         (void)::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);

@@ -14,7 +14,7 @@
 
 #include "telemetry/ts_demuxer.h"
 
-namespace platform {
+namespace ts {
 
 struct TsDemuxerOptions {
     // A pass is kept only for a file whose times are at least this old when
@@ -30,4 +30,4 @@ std::unique_ptr<TsDemuxer> CreateTsDemuxer(const TsDemuxerOptions& options = TsD
 // for tests and benchmarks.
 std::uint64_t TsDemuxerFullPasses();
 
-}  // namespace platform
+}  // namespace ts

@@ -1,5 +1,5 @@
 #pragma once
-// Transport stream packets straight from a recording file, read in large
+// Transport stream packets straight from a recording, read in large
 // chunks: the telemetry pass touches every packet of the file, so the
 // common step (next packet, sync byte in place) stays inline.
 
@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/ts_file.h"
+#include "telemetry/positioned_source.h"
 
-namespace platform {
+namespace ts {
 
 constexpr int kTsPacketSize = 188;
 constexpr std::uint8_t kTsSyncByte = 0x47;
@@ -32,13 +32,13 @@ class TsPacketReader {
 public:
     // Reads the packets of `layout` that end before `end`. `chunk` is the
     // size of each read. False when the buffer cannot be had.
-    bool Start(const TsFile* file, const TsLayout& layout, std::int64_t end, std::size_t chunk);
+    bool Start(const PositionedSource* source, const TsLayout& layout, std::int64_t end, std::size_t chunk);
     // Polled before each chunk is read: once it is set the reader ends as
     // on a read error, so a long pass stops within one chunk.
     void SetCancel(const std::atomic<bool>* cancel) { cancel_ = cancel; }
 
     // The next packet (188 bytes from its sync byte); null at the end or on
-    // a read error. A partial packet at the end is no packet. Where a sync
+    // a read error (Failed() tells which). A partial packet at the end is no packet. Where a sync
     // byte is missing, the bytes up to the next place where packets line up
     // again are skipped.
     const std::uint8_t* Next()
@@ -54,7 +54,7 @@ public:
         return NextSlow();
     }
 
-    // The file offset of the next packet.
+    // The offset of the next packet.
     std::int64_t Position() const { return next_; }
     // How many damaged stretches were skipped so far.
     std::uint64_t Resyncs() const { return resyncs_; }
@@ -66,17 +66,17 @@ private:
     bool LinesUp(std::int64_t at);
     bool Load(std::int64_t from, std::int64_t need);
 
-    const TsFile* file_ = nullptr;
+    const PositionedSource* source_ = nullptr;
     const std::atomic<bool>* cancel_ = nullptr;
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::int64_t capacity_ = 0;
-    std::int64_t bufferStart_ = 0;  // file offset of buffer_[0]
+    std::int64_t bufferStart_ = 0;  // offset of buffer_[0]
     std::int64_t length_ = 0;       // bytes held
-    std::int64_t next_ = 0;         // file offset of the next sync byte
+    std::int64_t next_ = 0;         // offset of the next sync byte
     std::int64_t end_ = 0;
     int stride_ = kTsPacketSize;
     std::uint64_t resyncs_ = 0;
     bool failed_ = false;
 };
 
-}  // namespace platform
+}  // namespace ts

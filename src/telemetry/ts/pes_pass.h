@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/ts_file.h"
-#include "platform/ts_packets.h"
+#include "telemetry/positioned_source.h"
+#include "telemetry/ts/packets.h"
 
-namespace platform {
+namespace ts {
 
 struct TsPes {
     const std::uint8_t* payload = nullptr;
@@ -20,9 +20,9 @@ struct TsPes {
 
 class TsPesPass {
 public:
-    bool Start(const TsFile* file, const TsLayout& layout, std::int64_t end, int pid);
+    bool Start(const PositionedSource* source, const TsLayout& layout, std::int64_t end, int pid);
     // The next whole PES of the PID; its payload stays valid until the next
-    // call. False at the end of the file or on a read error. A PES that is
+    // call. False at the end of the file or on a read error (Failed()). A PES that is
     // cut short, loses a packet or has a broken header is left out.
     bool Next(TsPes* pes);
     bool Failed() const { return reader_.Failed(); }
@@ -46,4 +46,4 @@ private:
     std::vector<std::uint8_t> done_;  // delivered last
 };
 
-}  // namespace platform
+}  // namespace ts

@@ -1,4 +1,4 @@
-#include "platform/ts_pes_pass.h"
+#include "telemetry/ts/pes_pass.h"
 
 #include <algorithm>
 #include <utility>
@@ -6,9 +6,9 @@
 #include <bitstream/mpeg/pes.h>
 #include <bitstream/mpeg/ts.h>
 
-#include "platform/ts_programs.h"
+#include "telemetry/ts/programs.h"
 
-namespace platform {
+namespace ts {
 
 namespace {
 
@@ -19,13 +19,13 @@ constexpr std::size_t kReadChunk = 1 << 20;
 
 }  // namespace
 
-bool TsPesPass::Start(const TsFile* file, const TsLayout& layout, std::int64_t end, int pid)
+bool TsPesPass::Start(const PositionedSource* source, const TsLayout& layout, std::int64_t end, int pid)
 {
     pid_ = pid;
     lastCc_ = -1;
     resyncs_ = 0;
     Drop();
-    return reader_.Start(file, layout, end, kReadChunk);
+    return reader_.Start(source, layout, end, kReadChunk);
 }
 
 void TsPesPass::Drop()
@@ -156,4 +156,4 @@ bool TsPesPass::Next(TsPes* pes)
     }
 }
 
-}  // namespace platform
+}  // namespace ts

@@ -1,34 +1,36 @@
 #pragma once
-// A recording file as the transport-stream demuxer reads it: positioned
-// reads on one descriptor, and the file's identity and times, which tell
-// whether an earlier pass over it still holds.
+// A recording file read at offsets on one descriptor, and the file's
+// identity and times, which tell whether an earlier pass over it still
+// holds.
 
 #include <cstddef>
 #include <cstdint>
 
+#include "telemetry/positioned_source.h"
+
 namespace platform {
 
-struct TsFileStamp {
+struct FileStamp {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t size = 0;
     std::int64_t modifiedNs = 0;
     std::int64_t changedNs = 0;  // status change: also moves when times are set back
 
-    bool operator==(const TsFileStamp& o) const
+    bool operator==(const FileStamp& o) const
     {
         return device == o.device && inode == o.inode && size == o.size && modifiedNs == o.modifiedNs &&
                changedNs == o.changedNs;
     }
-    bool operator!=(const TsFileStamp& o) const { return !(*this == o); }
+    bool operator!=(const FileStamp& o) const { return !(*this == o); }
 };
 
-class TsFile {
+class PositionedFile final : public PositionedSource {
 public:
-    TsFile() = default;
-    ~TsFile();
-    TsFile(const TsFile&) = delete;
-    TsFile& operator=(const TsFile&) = delete;
+    PositionedFile() = default;
+    ~PositionedFile() override;
+    PositionedFile(const PositionedFile&) = delete;
+    PositionedFile& operator=(const PositionedFile&) = delete;
 
     // False when the path is null, cannot be opened or is not a regular file.
     bool Open(const char* path);
@@ -37,12 +39,10 @@ public:
     // The errno of the last failure.
     int Error() const { return error_; }
 
-    bool Stamp(TsFileStamp* stamp) const;
-    // The current size, -1 on an error.
-    std::int64_t Size() const;
-    // Up to n bytes from `offset`: how many were read (fewer at the end),
-    // -1 on an error.
-    std::int64_t ReadAt(std::int64_t offset, void* dst, std::size_t n) const;
+    bool Stamp(FileStamp* stamp) const;
+    std::int64_t Size() const override;
+    // An error after some bytes were read reports those bytes too.
+    ReadResult ReadAt(std::int64_t offset, void* dst, std::size_t n) const override;
     // The file will be read from start to end once.
     void AdviseSequential() const;
 

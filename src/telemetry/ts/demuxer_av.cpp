@@ -1,4 +1,4 @@
-#include "platform/ts_demuxer_av.h"
+#include "telemetry/ts/demuxer_av.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,11 +14,11 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
-#include "platform/ts_file.h"
-#include "platform/ts_pes_pass.h"
-#include "platform/ts_programs.h"
+#include "platform/positioned_file.h"
+#include "telemetry/ts/pes_pass.h"
+#include "telemetry/ts/programs.h"
 
-namespace platform {
+namespace ts {
 
 namespace {
 
@@ -43,7 +43,7 @@ void SilenceLibav()
 // identity is checked is the one parsed, and no path is ever taken for a
 // protocol or a URL.
 struct AvioSource {
-    const TsFile* file;
+    const PositionedSource* file;
     std::int64_t position;
 };
 
@@ -52,13 +52,12 @@ int ReadAvio(void* opaque, std::uint8_t* buffer, int size)
     auto* source = static_cast<AvioSource*>(opaque);
     if (size <= 0)
         return AVERROR(EINVAL);
-    const std::int64_t got = source->file->ReadAt(source->position, buffer, static_cast<std::size_t>(size));
-    if (got < 0)
-        return AVERROR(EIO);
-    if (got == 0)
-        return AVERROR_EOF;
-    source->position += got;
-    return static_cast<int>(got);
+    const ReadResult got = source->file->ReadAt(source->position, buffer, static_cast<std::size_t>(size));
+    // Bytes read before an error go out first; the next call meets it.
+    if (got.size == 0)
+        return got.error ? AVERROR(EIO) : AVERROR_EOF;
+    source->position += static_cast<std::int64_t>(got.size);
+    return static_cast<int>(got.size);
 }
 
 std::int64_t SeekAvio(void* opaque, std::int64_t offset, int whence)
@@ -98,7 +97,7 @@ struct FormatDeleter {
 // Opens the file as MPEG-TS and lists the PID of each stream libavformat
 // found, by stream index. The demuxer is forced: probing takes plain text
 // for a tty file and an MP4 for mov. False when libavformat refuses.
-bool OpenWithLibav(const TsFile& file, std::vector<int>* streamPids, int* error)
+bool OpenWithLibav(const PositionedSource& file, std::vector<int>* streamPids, int* error)
 {
     SilenceLibav();
     AvioSource source{&file, 0};
@@ -157,7 +156,7 @@ private:
     };
     // What one full pass delivered, and of which file.
     struct Pass {
-        TsFileStamp stamp;
+        platform::FileStamp stamp;
         std::int64_t durationMs = -1;
         int stream = -1;
         std::vector<Unit> units;
@@ -171,8 +170,8 @@ private:
 
     TsDemuxerOptions options_;
     State state_ = State::Closed;
-    TsFile file_;
-    TsFileStamp stamp_;
+    platform::PositionedFile file_;
+    platform::FileStamp stamp_;
     std::int64_t openedAtNs_ = 0;
     bool replay_ = false;
     std::int64_t durationMs_ = -1;
@@ -199,7 +198,7 @@ bool AvTsDemuxer::Fail(int error)
 bool AvTsDemuxer::Open(const char* path)
 {
     Close();
-    openedAtNs_ = WallClockNs();
+    openedAtNs_ = platform::WallClockNs();
     if (!file_.Open(path))
         return Fail(AVERROR(file_.Error()));
     if (!file_.Stamp(&stamp_))
@@ -312,7 +311,7 @@ void AvTsDemuxer::EndPass(bool complete)
     // that a change after it would have moved its times.
     const std::int64_t latest = std::max(stamp_.modifiedNs, stamp_.changedNs);
     const std::int64_t settleNs = std::min<std::int64_t>(options_.settleMs, std::int64_t{1} << 40) * 1000000;
-    TsFileStamp now;
+    platform::FileStamp now;
     if (!complete || !recordingFits_ || openedAtNs_ - latest < settleNs || !file_.Stamp(&now) || now != stamp_)
         return;
     kept_ = std::move(recording_);
@@ -340,4 +339,4 @@ std::uint64_t TsDemuxerFullPasses()
     return fullPasses.load();
 }
 
-}  // namespace platform
+}  // namespace ts

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "telemetry/positioned_source.h"
+#include "platform/read_result.h"
 
 namespace platform {
 
@@ -25,10 +25,10 @@ struct FileStamp {
     bool operator!=(const FileStamp& o) const { return !(*this == o); }
 };
 
-class PositionedFile final : public PositionedSource {
+class PositionedFile final {
 public:
     PositionedFile() = default;
-    ~PositionedFile() override;
+    ~PositionedFile();
     PositionedFile(const PositionedFile&) = delete;
     PositionedFile& operator=(const PositionedFile&) = delete;
 
@@ -40,9 +40,10 @@ public:
     int Error() const { return error_; }
 
     bool Stamp(FileStamp* stamp) const;
-    std::int64_t Size() const override;
+    // The file's size, -1 on an error.
+    std::int64_t Size() const;
     // An error after some bytes were read reports those bytes too.
-    ReadResult ReadAt(std::int64_t offset, void* dst, std::size_t n) const override;
+    ReadResult ReadAt(std::int64_t offset, void* dst, std::size_t n) const;
     // The file will be read from start to end once.
     void AdviseSequential() const;
 

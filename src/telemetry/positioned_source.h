@@ -7,13 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
-// What one read delivered. `size` short of the request means the end of the
-// data, unless `error` is set: then the bytes after `size` could not be
-// read, and whether the data ends there is unknown.
-struct ReadResult {
-    std::size_t size = 0;
-    bool error = false;
-};
+#include "platform/positioned_file.h"
+#include "platform/read_result.h"
+
+using platform::ReadResult;
 
 class PositionedSource {
 public:
@@ -40,4 +37,20 @@ public:
 private:
     const std::uint8_t* data_;
     std::size_t size_;
+};
+
+// A file opened by the platform layer, read through its descriptor; the
+// file outlives the source.
+class FilePositionedSource final : public PositionedSource {
+public:
+    explicit FilePositionedSource(const platform::PositionedFile& file) : file_(file) {}
+
+    ReadResult ReadAt(std::int64_t offset, void* dst, std::size_t n) const override
+    {
+        return file_.ReadAt(offset, dst, n);
+    }
+    std::int64_t Size() const override { return file_.Size(); }
+
+private:
+    const platform::PositionedFile& file_;
 };

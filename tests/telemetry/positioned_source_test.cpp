@@ -45,7 +45,8 @@ TEST(PositionedSource, MemoryAndFileReadAlike)
         {"nothing asked", 5, 0, 0, false},
         {"negative offset", -1, 10, 0, true},
     };
-    const PositionedSource* sources[] = {&memory, &file};
+    const FilePositionedSource fromFile(file);
+    const PositionedSource* sources[] = {&memory, &fromFile};
     for (const PositionedSource* source : sources) {
         EXPECT_EQ(source->Size(), 1000);
         for (const Row& r : rows) {

@@ -171,6 +171,7 @@ private:
     TsDemuxerOptions options_;
     State state_ = State::Closed;
     platform::PositionedFile file_;
+    FilePositionedSource source_{file_};
     platform::FileStamp stamp_;
     std::int64_t openedAtNs_ = 0;
     bool replay_ = false;
@@ -214,14 +215,14 @@ bool AvTsDemuxer::Open(const char* path)
 
     std::vector<int> streamPids;
     int error = 0;
-    if (!OpenWithLibav(file_, &streamPids, &error))
+    if (!OpenWithLibav(source_, &streamPids, &error))
         return Fail(error);
     // libavformat opens nearly anything as MPEG-TS (no streams at all for
     // text); a file without a program map is not a usable stream.
     TsProgramInfo info;
-    if (!ScanPrograms(file_, &info))
+    if (!ScanPrograms(source_, &info))
         return Fail(AVERROR_INVALIDDATA);
-    durationMs_ = ScanDurationMs(file_, info);
+    durationMs_ = ScanDurationMs(source_, info);
     telemetryPid_ = info.telemetryPid;
     layout_ = info.layout;
     const auto found = std::find(streamPids.begin(), streamPids.end(), telemetryPid_);
@@ -248,7 +249,7 @@ bool AvTsDemuxer::Prepare()
     recording_.stream = stream_;
     recordingFits_ = true;
     if (telemetryPid_ >= 0) {
-        if (!pass_.Start(&file_, layout_, stamp_.size, telemetryPid_)) {
+        if (!pass_.Start(&source_, layout_, stamp_.size, telemetryPid_)) {
             error_ = AVERROR(ENOMEM);
             return false;
         }

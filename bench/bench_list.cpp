@@ -30,8 +30,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -51,6 +49,8 @@
 #include "skin/controls/skin_list_ctrl.h"
 #include "skin/skin_registry.h"
 #include "skin/skin_tool.h"
+#include "support/desktop/temp_dir.h"
+#include "support/desktop/virtual_screen.h"
 
 extern char** environ;
 
@@ -83,108 +83,6 @@ double Median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-std::string FindInPath(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    std::size_t start = 0;
-    while (start <= dirs.size()) {
-        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-        const std::string candidate = dirs.substr(start, end - start) + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = end + 1;
-    }
-    return {};
-}
-
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
-{
-    return ::remove(path);
-}
-
-bool Reap(pid_t pid, Clock::duration within)
-{
-    const auto deadline = Clock::now() + within;
-    for (;;) {
-        const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
-        if (r == pid || (r < 0 && errno == ECHILD))
-            return true;
-        if (Clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
-// ---- the display -----------------------------------------------------------
-
-bool StartXvfb(const std::string& logPath, std::string* display)
-{
-    const std::string xvfb = FindInPath("Xvfb");
-    if (xvfb.empty()) {
-        std::fprintf(stderr, "bench_list: Xvfb not found (Debian: xvfb)\n");
-        return false;
-    }
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        return false;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setpgid(0, 0);
-        const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (log >= 0) {
-            ::dup2(log, 1);
-            ::dup2(log, 2);
-        }
-        ::fcntl(fds[1], F_SETFD, 0);
-        const std::string fd = std::to_string(fds[1]);
-        ::execl(xvfb.c_str(), xvfb.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-                "tcp", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    if (pid < 0) {
-        ::close(fds[0]);
-        return false;
-    }
-    ::setpgid(pid, pid);
-    gXvfbGroup = pid;
-    // -displayfd: the server writes the display number it picked.
-    std::string number;
-    pollfd pfd{fds[0], POLLIN, 0};
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (Clock::now() < deadline && number.find('\n') == std::string::npos) {
-        const int left = static_cast<int>(Ms(deadline - Clock::now()));
-        if (::poll(&pfd, 1, std::max(left, 1)) <= 0)
-            break;
-        char buffer[32];
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        number.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fds[0]);
-    if (number.find('\n') == std::string::npos) {
-        std::fprintf(stderr, "bench_list: Xvfb did not start (see %s)\n", logPath.c_str());
-        return false;
-    }
-    *display = ":" + number.substr(0, number.find('\n'));
-    return true;
-}
-
-void StopXvfb()
-{
-    const pid_t pid = gXvfbGroup;
-    if (pid <= 0)
-        return;
-    ::kill(-pid, SIGTERM);
-    if (!Reap(pid, std::chrono::seconds(3))) {
-        ::kill(-pid, SIGKILL);
-        Reap(pid, std::chrono::seconds(3));
-    }
-    gXvfbGroup = 0;
 }
 
 // ---- the folder of recordings ----------------------------------------------
@@ -530,10 +428,9 @@ int Main(int argc, char** argv)
         return 1;
     }
 
-    char tempTemplate[] = "/tmp/orvana-bench-list-XXXXXX";
-    if (!::mkdtemp(tempTemplate))
+    const std::string temp = desktop::MakeTempDir("orvana-bench-list-");
+    if (temp.empty())
         return 1;
-    const std::string temp = tempTemplate;
     const std::string home = temp + "/home";
     ::mkdir(home.c_str(), 0700);
     ::setenv("HOME", home.c_str(), 1);
@@ -544,11 +441,13 @@ int Main(int argc, char** argv)
     for (int sig : {SIGINT, SIGTERM, SIGHUP})
         ::sigaction(sig, &sa, nullptr);
 
-    std::string display;
-    if (!StartXvfb(temp + "/xvfb.log", &display)) {
-        StopXvfb();
+    desktop::VirtualScreen screen;
+    if (!screen.Start(1280, 1024, temp + "/xvfb.log")) {
+        std::fprintf(stderr, "bench_list: Xvfb did not start (see %s/xvfb.log; Debian: xvfb)\n", temp.c_str());
         return 1;
     }
+    gXvfbGroup = screen.Pid();
+    const std::string display = screen.Name();
     ::setenv("DISPLAY", display.c_str(), 1);
     ::unsetenv("WAYLAND_DISPLAY");
     ::setenv("GDK_BACKEND", "x11", 1);
@@ -572,8 +471,9 @@ int Main(int argc, char** argv)
         wxTheApp->OnExit();
         wxEntryCleanup();
     }
-    StopXvfb();
-    ::nftw(temp.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    screen.Stop();
+    gXvfbGroup = 0;
+    desktop::RemoveTree(temp);
     return status;
 }
 

@@ -4,7 +4,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,6 +25,7 @@
 #endif
 
 #include "recordings/file_scanner.h"
+#include "support/desktop/temp_dir.h"
 #include "telemetry/recording_kind.h"
 
 extern char** environ;
@@ -61,11 +61,6 @@ bool MakeFolder(long count)
         ::close(fd);
     }
     return true;
-}
-
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
-{
-    return ::remove(path);
 }
 
 void Scan(benchmark::State& state)
@@ -223,7 +218,7 @@ int main(int argc, char** argv)
     for (long size : kSizes) {
         if (!MakeFolder(size)) {
             std::fprintf(stderr, "cannot make the folder of %ld recordings\n", size);
-            ::nftw(root, RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+            desktop::RemoveTree(root);
             return 1;
         }
     }
@@ -266,6 +261,6 @@ int main(int argc, char** argv)
                         large / small);
     }
     benchmark::Shutdown();
-    ::nftw(root, RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    desktop::RemoveTree(root);
     return 0;
 }

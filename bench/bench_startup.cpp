@@ -48,11 +48,6 @@
 #include <thread>
 #include <vector>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <ftw.h>
-#include <grp.h>
-#include <poll.h>
 #include <pwd.h>
 #include <sys/ipc.h>
 #include <sys/prctl.h>
@@ -65,6 +60,10 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
+#include "support/desktop/proc.h"
+#include "support/desktop/process.h"
+#include "support/desktop/temp_dir.h"
+#include "support/desktop/virtual_screen.h"
 #include "support/fake_maps/fake_maps_server.h"
 
 namespace {
@@ -129,26 +128,6 @@ bool CopyFile(const std::string& from, const std::string& to)
     std::ofstream out(to, std::ios::binary);
     out << in.rdbuf();
     return in && out;
-}
-
-std::string FindInPath(const std::string& name)
-{
-    if (name.find('/') != std::string::npos)
-        return name;
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        const std::string candidate = dir + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return {};
-}
-
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
-{
-    return ::remove(path);
 }
 
 // ---- X screen --------------------------------------------------------------
@@ -326,132 +305,25 @@ void WritePpm(const std::string& path, const Snapshot& snapshot)
 
 // ---- processes -------------------------------------------------------------
 
-struct RunAs {
-    bool drop = false;
-    uid_t uid = 0;
-    gid_t gid = 0;
-};
-
-std::map<pid_t, pid_t> ParentMap()
-{
-    std::map<pid_t, pid_t> parents;
-    DIR* dir = ::opendir("/proc");
-    if (!dir)
-        return parents;
-    while (const dirent* entry = ::readdir(dir)) {
-        const pid_t pid = std::atoi(entry->d_name);
-        if (pid <= 0)
-            continue;
-        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            continue;
-        // The command name may hold spaces and parentheses: skip to the last ')'.
-        const auto close = line.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        std::istringstream rest(line.substr(close + 1));
-        char state;
-        pid_t ppid;
-        if (rest >> state >> ppid)
-            parents[pid] = ppid;
-    }
-    ::closedir(dir);
-    return parents;
-}
-
-std::vector<pid_t> Tree(pid_t root)
-{
-    const auto parents = ParentMap();
-    std::vector<pid_t> tree{root};
-    for (std::size_t i = 0; i < tree.size(); ++i)
-        for (const auto& [pid, ppid] : parents)
-            if (ppid == tree[i])
-                tree.push_back(pid);
-    return tree;
-}
-
-long RssKiB(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return 0;
-}
+using desktop::RunAs;
 
 long TreeRssKiB(pid_t root, int* processes)
 {
     long sum = 0;
-    const auto tree = Tree(root);
+    const auto tree = desktop::Tree(root);
     for (pid_t pid : tree)
-        sum += RssKiB(pid);
+        sum += std::max(0L, desktop::ReadProcessFigures(pid).rssKiB);
     *processes = static_cast<int>(tree.size());
     return sum;
 }
 
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const RunAs& as,
-            const std::string& logPath, int keepFd = -1)
-{
-    std::vector<char*> args, envp;
-    for (const auto& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (const auto& e : env)
-        envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setpgid(0, 0);
-        const int null = ::open("/dev/null", O_RDONLY);
-        ::dup2(null, 0);
-        if (log >= 0) {
-            ::dup2(log, 1);
-            ::dup2(log, 2);
-        }
-        if (keepFd >= 0)
-            ::fcntl(keepFd, F_SETFD, 0);
-        if (as.drop && (::setgroups(0, nullptr) != 0 || ::setgid(as.gid) != 0 || ::setuid(as.uid) != 0))
-            ::_exit(126);
-        ::execve(args[0], args.data(), envp.data());
-        ::_exit(127);
-    }
-    if (pid > 0)
-        ::setpgid(pid, pid);
-    if (log >= 0)
-        ::close(log);
-    return pid;
-}
-
-bool Reap(pid_t pid, Clock::duration within)
-{
-    const auto deadline = Clock::now() + within;
-    for (;;) {
-        const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
-        if (r == pid || (r < 0 && errno == ECHILD))
-            return true;
-        if (Clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
 // SIGTERM to the group and every descendant, SIGKILL to whatever is left.
-void Stop(pid_t pid)
+void Stop(desktop::Process& process)
 {
-    auto tree = Tree(pid);
-    ::kill(-pid, SIGTERM);
-    for (pid_t p : tree)
-        ::kill(p, SIGTERM);
-    if (!Reap(pid, std::chrono::seconds(3))) {
-        ::kill(-pid, SIGKILL);
-        for (pid_t p : tree)
-            ::kill(p, SIGKILL);
-        if (!Reap(pid, std::chrono::seconds(5)))
-            std::fprintf(stderr, "bench_startup: process %d did not end\n", static_cast<int>(pid));
-    }
+    const pid_t pid = process.Pid();
+    auto tree = desktop::Tree(pid);
+    if (!process.Kill(tree))
+        std::fprintf(stderr, "bench_startup: process %d did not end\n", static_cast<int>(pid));
     // Descendants that outlived the main process were reparented to us (we
     // are a subreaper): kill and reap them too.
     const auto deadline = Clock::now() + std::chrono::seconds(3);
@@ -580,13 +452,14 @@ public:
             std::fprintf(stderr, "bench_startup: the screen still shows video before %s\n", label.c_str());
         std::vector<std::string> argv = program.argvPrefix;
         argv.push_back(recording);
-        std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin", "DISPLAY=" + display_,
-                                        "HOME=" + program.home, "XDG_RUNTIME_DIR=" + program.home + "/run",
-                                        "LANG=C.UTF-8"};
+        desktop::Launch launch{{{"PATH", "/usr/local/bin:/usr/bin:/bin"}, {"DISPLAY", display_},
+                                {"HOME", program.home}, {"XDG_RUNTIME_DIR", program.home + "/run"},
+                                {"LANG", "C.UTF-8"}},
+                               true, tempDir_ + "/" + program.name + ".log", {}, -1, as_};
         const bool timeMap = maps_ && program.viewer;
         if (timeMap) {
-            env.push_back("ORVANA_MAPS_SERVER=" + maps_->Origin());
-            env.push_back("ORVANA_MAPS_KEY=bench");
+            launch.env["ORVANA_MAPS_SERVER"] = maps_->Origin();
+            launch.env["ORVANA_MAPS_KEY"] = "bench";
         }
         if (options_.dropCaches && !DropCaches())
             std::fprintf(stderr, "bench_startup: cannot drop the page cache\n");
@@ -601,12 +474,12 @@ public:
         }
         Snapshot before, first;
         const auto t0 = Clock::now();
-        const pid_t pid = Spawn(argv, env, as_, tempDir_ + "/" + program.name + ".log");
-        if (pid <= 0) {
+        desktop::Process process;
+        if (!process.Start(argv, launch)) {
             std::fprintf(stderr, "bench_startup: cannot start %s\n", argv[0].c_str());
             return sample;
         }
-        gChildGroup = pid;
+        gChildGroup = process.Pid();
         const auto deadline = t0 + std::chrono::milliseconds(options_.timeoutMs);
         Clock::time_point shown{};
         HueCounts lastEmpty;
@@ -625,7 +498,7 @@ public:
                 if (!options_.dumpDir.empty() && HasContent(image))
                     Keep(image, Ms(at - t0), &before);
             }
-            if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+            if (!process.Running()) {
                 std::fprintf(stderr, "bench_startup: %s ended before showing video (see %s/%s.log)\n",
                              label.c_str(), tempDir_.c_str(), program.name.c_str());
                 gChildGroup = 0;
@@ -636,7 +509,7 @@ public:
         if (shown == Clock::time_point{}) {
             std::fprintf(stderr, "bench_startup: %s showed no video within %d ms (last: %d saturated samples, %d hues)\n",
                          label.c_str(), options_.timeoutMs, lastEmpty.saturated, lastEmpty.Hues());
-            Stop(pid);
+            Stop(process);
             if (!options_.dumpDir.empty())
                 WritePpm(options_.dumpDir + "/" + label + "-timeout.ppm", before);
             return sample;
@@ -663,13 +536,13 @@ public:
             }
         }
         std::this_thread::sleep_until(shown + std::chrono::milliseconds(options_.rssAfterMs));
-        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+        if (!process.Running()) {
             std::fprintf(stderr, "bench_startup: %s ended before its memory was sampled\n", label.c_str());
             gChildGroup = 0;
             return sample;
         }
-        sample.rssMiB = TreeRssKiB(pid, &sample.processes) / 1024.0;
-        Stop(pid);
+        sample.rssMiB = TreeRssKiB(process.Pid(), &sample.processes) / 1024.0;
+        Stop(process);
         sample.ok = true;
         if (options_.verbose)
             std::fprintf(stderr,
@@ -722,61 +595,6 @@ std::string BaseName(const std::string& path)
 {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool StartXvfb(const std::string& tempDir, std::string* display)
-{
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        return false;
-    const std::string xvfb = FindInPath("Xvfb");
-    if (xvfb.empty()) {
-        std::fprintf(stderr, "bench_startup: Xvfb not found\n");
-        return false;
-    }
-    // -displayfd lets the server pick a free display number itself.
-    const pid_t pid = Spawn({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                             std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24", "-nolisten", "tcp"},
-                            {"PATH=/usr/bin:/bin"}, RunAs{}, tempDir + "/xvfb.log", fds[1]);
-    ::close(fds[1]);
-    if (pid <= 0) {
-        ::close(fds[0]);
-        return false;
-    }
-    gXvfbGroup = pid;
-    std::string number;
-    pollfd pfd{fds[0], POLLIN, 0};
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (Clock::now() < deadline && number.find('\n') == std::string::npos) {
-        const int left = static_cast<int>(Ms(deadline - Clock::now()));
-        if (::poll(&pfd, 1, std::max(left, 1)) <= 0)
-            break;
-        char buffer[32];
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        number.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fds[0]);
-    if (number.find('\n') == std::string::npos) {
-        std::fprintf(stderr, "bench_startup: Xvfb did not start (see %s/xvfb.log)\n", tempDir.c_str());
-        return false;
-    }
-    *display = ":" + number.substr(0, number.find('\n'));
-    return true;
-}
-
-void StopXvfb()
-{
-    const pid_t pid = gXvfbGroup;
-    if (pid <= 0)
-        return;
-    ::kill(-pid, SIGTERM);
-    if (!Reap(pid, std::chrono::seconds(3))) {
-        ::kill(-pid, SIGKILL);
-        Reap(pid, std::chrono::seconds(3));
-    }
-    gXvfbGroup = 0;
 }
 
 bool MakeRecordings(const std::string& dir)
@@ -846,7 +664,7 @@ int Main(int argc, char** argv)
         }
         recordings = wanted;
     }
-    cvlc = FindInPath(cvlc);
+    cvlc = desktop::FindInPath(cvlc);
     if (cvlc.empty() || ::access(viewer.c_str(), X_OK) != 0 || (!before.empty() && ::access(before.c_str(), X_OK) != 0)) {
         std::fprintf(stderr, "bench_startup: need %s and cvlc (Debian package vlc-bin)\n", viewer.c_str());
         return 1;
@@ -925,11 +743,13 @@ int Main(int argc, char** argv)
     }
 
     int status = 0;
-    std::string display;
-    if (!StartXvfb(tempDir, &display)) {
-        StopXvfb();
+    desktop::VirtualScreen xvfb;
+    if (!xvfb.Start(kScreenW, kScreenH, tempDir + "/xvfb.log")) {
+        std::fprintf(stderr, "bench_startup: Xvfb did not start (see %s/xvfb.log)\n", tempDir.c_str());
         return 1;
     }
+    gXvfbGroup = xvfb.Pid();
+    const std::string display = xvfb.Name();
     {
         Screen screen;
         if (!screen.Open(display)) {
@@ -1029,10 +849,11 @@ int Main(int argc, char** argv)
                         " page is told, map page: the page and the maps script loaded)\n");
         }
     }
-    StopXvfb();
+    xvfb.Stop();
+    gXvfbGroup = 0;
     card.reset();
     if (options.dumpDir.empty() && status == 0)
-        ::nftw(tempDir.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+        desktop::RemoveTree(tempDir);
     else
         std::printf("program logs kept in %s\n", tempDir.c_str());
     return status;

@@ -11,46 +11,21 @@
 #include "app/player_window_fixture.h"
 #include "recordings/list_frame.h"
 #include "support/gui_test.h"
-#include "support/window_manager.h"
+#include "support/desktop/window_manager_suite.h"
+#include "support/desktop/x_windows.h"
 
 using namespace std::chrono_literals;
 using testsupport::Mouse;
 using testsupport::Pump;
 using testsupport::PumpUntil;
-using testsupport::WindowManager;
+using desktop::ShownAt;
+using desktop::Text;
 
 namespace {
 
-// Where the window system shows a top-level window's corner.
-wxPoint ShownAt(wxWindow* window)
-{
-    return window->ClientToScreen(wxPoint(0, 0));
-}
-
-std::string Text(const wxPoint& p)
-{
-    return std::to_string(p.x) + "," + std::to_string(p.y);
-}
-
-class ListWindowWmTest : public playertest::PlayerWindowTest {
+class ListWindowWmTest : public desktop::WindowManagerSuite<playertest::PlayerWindowTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        wm_ = new WindowManager;
-        if (wm_->Started())
-            PumpUntil([] { return WindowManager::Supports("_NET_CLIENT_LIST_STACKING"); }, 10s);
-    }
-    static void TearDownTestSuite()
-    {
-        delete wm_;
-        wm_ = nullptr;
-    }
-
-    void BeforeStart() override
-    {
-        if (!wm_->Started() || !WindowManager::Supports("_NET_CLIENT_LIST_STACKING"))
-            GTEST_SKIP() << "openbox is not installed or did not start (scripts/deps.sh installs it)";
-    }
+    void BeforeStart() override { SkipWithoutWindowManager(); }
 
     void SetUp() override
     {
@@ -100,11 +75,8 @@ protected:
         Pump(200ms);
     }
 
-    static WindowManager* wm_;
     wxListFrame* list_ = nullptr;
 };
-
-WindowManager* ListWindowWmTest::wm_ = nullptr;
 
 TEST_F(ListWindowWmTest, DraggedAwayItUndocksBroughtBackItDocks)
 {

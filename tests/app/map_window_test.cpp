@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <signal.h>
@@ -24,23 +23,22 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-// After gtest: the X11 headers define None.
-#include <gdk/gdkx.h>
-#include <gtk/gtk.h>
 #include <wx/webview.h>
-#include <X11/Xlib.h>
 
 #include "app/player_events.h"
 #include "app/player_window_fixture.h"
 #include "map/map_frame.h"
 #include "orvana_version.h"
 #include "skin/controls/skin_buttons.h"
+#include "support/desktop/proc.h"
+#include "support/desktop/x_windows.h"
 #include "support/fake_maps/fake_maps_page.h"
 #include "support/fake_maps/fake_maps_server.h"
 #include "support/gui_test.h"
 #include "support/gui_windows.h"
 
 using namespace std::chrono_literals;
+using desktop::Text;
 using testsupport::FakeMapsReport;
 using testsupport::FakeMapsServer;
 using testsupport::Pump;
@@ -154,62 +152,10 @@ bool SamePoint(const std::string& point, const Position& position)
            std::abs(Number(parts[1]) - Rounded(position.longitude)) < 1e-9;
 }
 
-Window Xid(wxWindow* window)
-{
-    GdkWindow* gdk = gtk_widget_get_window(window->GetHandle());
-    return gdk ? GDK_WINDOW_XID(gdk) : 0;
-}
-
-// The root's children bottom to top: with no window manager, the stacking
-// of the top-level windows themselves.
-int StackIndex(wxWindow* window)
-{
-    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    int index = -1;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-        for (unsigned int i = 0; i < count; ++i)
-            if (children[i] == Xid(window))
-                index = static_cast<int>(i);
-        XFree(children);
-    }
-    return index;
-}
-
-std::string Text(const wxPoint& p)
-{
-    return std::to_string(p.x) + "," + std::to_string(p.y);
-}
-
 // The engine's web processes started by this process (the map's page).
 std::vector<pid_t> WebProcesses()
 {
-    std::vector<pid_t> pids;
-    DIR* proc = ::opendir("/proc");
-    if (!proc)
-        return pids;
-    while (dirent* entry = ::readdir(proc)) {
-        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-        if (pid <= 0)
-            continue;
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        // pid (comm) state ppid ...
-        const auto close = line.rfind(')');
-        if (close == std::string::npos || line.find("(WebKitWebProces") == std::string::npos)
-            continue;
-        std::istringstream rest(line.substr(close + 2));
-        char state = 0;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        if (parent == ::getpid() && state != 'Z')
-            pids.push_back(pid);
-    }
-    ::closedir(proc);
-    return pids;
+    return desktop::ChildrenOf(::getpid(), "WebKitWebProces");
 }
 
 // Standard error into a file while it lives.
@@ -754,7 +700,9 @@ TEST_F(MapWindowTest, StartUpPlacesItUnderTheListBelowTheOtherWindows)
     EXPECT_TRUE(map_->IsAttached());
     EXPECT_EQ(map_->GetSize(), wxSize(490, 330));
 
-    const int mapIndex = StackIndex(map_), listIndex = StackIndex(list), playerIndex = StackIndex(player_);
+    // With no window manager, the stacking of the top-level windows themselves.
+    const int mapIndex = desktop::RootStackIndex(map_), listIndex = desktop::RootStackIndex(list),
+              playerIndex = desktop::RootStackIndex(player_);
     ASSERT_GE(mapIndex, 0);
     EXPECT_LT(mapIndex, listIndex) << "the map is above the list";
     EXPECT_LT(listIndex, playerIndex) << "the list is above the player";

@@ -9,82 +9,26 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-// After gtest: the X11 headers define None.
-#include <gdk/gdkx.h>
-#include <gtk/gtk.h>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 #include "app/player_window_fixture.h"
 #include "map/map_frame.h"
 #include "skin/controls/skin_buttons.h"
 #include "support/gui_test.h"
-#include "support/window_manager.h"
+#include "support/desktop/window_manager_suite.h"
+#include "support/desktop/x_windows.h"
 
 using namespace std::chrono_literals;
 using testsupport::Pump;
 using testsupport::PumpUntil;
-using testsupport::WindowManager;
+using desktop::ShownAt;
+using desktop::StackIndex;
+using desktop::Text;
 
 namespace {
 
-// Where the window system shows a top-level window's corner.
-wxPoint ShownAt(wxWindow* window)
-{
-    return window->ClientToScreen(wxPoint(0, 0));
-}
-
-std::string Text(const wxPoint& p)
-{
-    return std::to_string(p.x) + "," + std::to_string(p.y);
-}
-
-Window Xid(wxWindow* window)
-{
-    GdkWindow* gdk = gtk_widget_get_window(window->GetHandle());
-    return gdk ? GDK_WINDOW_XID(gdk) : 0;
-}
-
-// The client windows bottom to top, as the window manager stacks them.
-int StackIndex(wxWindow* window)
-{
-    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-    const Atom property = XInternAtom(display, "_NET_CLIENT_LIST_STACKING", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::vector<Window> stack;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 1024, False, XA_WINDOW, &type,
-                           &format, &count, &after, &data) == Success &&
-        data) {
-        const auto* ids = reinterpret_cast<const Window*>(data);
-        stack.assign(ids, ids + count);
-        XFree(data);
-    }
-    const auto it = std::find(stack.begin(), stack.end(), Xid(window));
-    return it == stack.end() ? -1 : static_cast<int>(it - stack.begin());
-}
-
-class MapWindowWmTest : public playertest::PlayerWindowTest {
+class MapWindowWmTest : public desktop::WindowManagerSuite<playertest::PlayerWindowTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        wm_ = new WindowManager;
-        if (wm_->Started())
-            PumpUntil([] { return WindowManager::Supports("_NET_CLIENT_LIST_STACKING"); }, 10s);
-    }
-    static void TearDownTestSuite()
-    {
-        delete wm_;
-        wm_ = nullptr;
-    }
-
-    void BeforeStart() override
-    {
-        if (!wm_->Started() || !WindowManager::Supports("_NET_CLIENT_LIST_STACKING"))
-            GTEST_SKIP() << "openbox is not installed or did not start (scripts/deps.sh installs it)";
-    }
+    void BeforeStart() override { SkipWithoutWindowManager(); }
 
     void SetUp() override
     {
@@ -98,12 +42,9 @@ protected:
         Pump(300ms);
     }
 
-    static WindowManager* wm_;
     wxMapFrame* map_ = nullptr;
     wxWindow* list_ = nullptr;
 };
-
-WindowManager* MapWindowWmTest::wm_ = nullptr;
 
 TEST_F(MapWindowWmTest, MaximizingHidesThePlayerAndTheSwitchedOnList)
 {

@@ -10,17 +10,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-// After gtest: the X11 headers define None.
-#include <gdk/gdkx.h>
-#include <gtk/gtk.h>
-#include <unistd.h>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
 #include "app/player_window_fixture.h"
 #include "skin/controls/skin_buttons.h"
 #include "support/gui_test.h"
-#include "support/window_manager.h"
+#include "support/desktop/window_manager_suite.h"
+#include "support/desktop/x_windows.h"
 
 using namespace std::chrono_literals;
 using testsupport::Mouse;
@@ -29,7 +24,8 @@ using testsupport::PumpUntil;
 
 namespace {
 
-using testsupport::WindowManager;
+using desktop::ShownAt;
+using desktop::StackIndex;
 
 // A plain frame standing in for the list or the map window.
 class StandIn : public ListWindowLink, public MapWindowLink {
@@ -42,64 +38,13 @@ public:
     wxFrame* frame = nullptr;
 };
 
-// Where the window system shows a top-level window's corner (the toolkit's
-// record can lag behind under a window manager).
-wxPoint ShownAt(wxWindow* window)
-{
-    return window->ClientToScreen(wxPoint(0, 0));
-}
-
-Window Xid(wxWindow* window)
-{
-    GdkWindow* gdk = gtk_widget_get_window(window->GetHandle());
-    return gdk ? GDK_WINDOW_XID(gdk) : 0;
-}
-
-// The client windows bottom to top, as the window manager stacks them.
-std::vector<Window> Stacking()
-{
-    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-    const Atom property = XInternAtom(display, "_NET_CLIENT_LIST_STACKING", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::vector<Window> windows;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 1024, False, XA_WINDOW, &type,
-                           &format, &count, &after, &data) == Success &&
-        data) {
-        const auto* ids = reinterpret_cast<const Window*>(data);
-        windows.assign(ids, ids + count);
-        XFree(data);
-    }
-    return windows;
-}
-
-int StackIndex(wxWindow* window)
-{
-    const std::vector<Window> stack = Stacking();
-    const auto it = std::find(stack.begin(), stack.end(), Xid(window));
-    return it == stack.end() ? -1 : static_cast<int>(it - stack.begin());
-}
-
-class PlayerWindowWmTest : public playertest::PlayerWindowTest {
+class PlayerWindowWmTest : public desktop::WindowManagerSuite<playertest::PlayerWindowTest> {
 protected:
-    static void SetUpTestSuite()
-    {
-        wm_ = new WindowManager;
-        if (wm_->Started())
-            PumpUntil([] { return WindowManager::Supports("_NET_CLIENT_LIST_STACKING"); }, 10s);
-    }
-    static void TearDownTestSuite()
-    {
-        delete wm_;
-        wm_ = nullptr;
-    }
-
     void BeforeStart() override
     {
-        if (!wm_->Started() || !WindowManager::Supports("_NET_CLIENT_LIST_STACKING"))
-            GTEST_SKIP() << "openbox is not installed or did not start (scripts/deps.sh installs it)";
+        SkipWithoutWindowManager();
+        if (IsSkipped())
+            return;
         list_.frame = new wxFrame(nullptr, wxID_ANY, "list", wxPoint(100, 100), wxSize(490, 303), wxBORDER_NONE);
         map_.frame = new wxFrame(nullptr, wxID_ANY, "map", wxPoint(100, 420), wxSize(490, 330), wxBORDER_NONE);
         list_.frame->Show();
@@ -142,12 +87,9 @@ protected:
         Pump(100ms);
     }
 
-    static WindowManager* wm_;
     StandIn list_;
     StandIn map_;
 };
-
-WindowManager* PlayerWindowWmTest::wm_ = nullptr;
 
 TEST_F(PlayerWindowWmTest, DraggingThePlayerTakesAnAttachedWindowAlong)
 {

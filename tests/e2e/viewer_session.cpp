@@ -2,21 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cerrno>
-#include <climits>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -26,155 +17,6 @@
 #include "support/png_encode.h"
 
 namespace e2e {
-
-void SleepMs(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-long MsSince(Clock::time_point start)
-{
-    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
-
-// ---- processes ----
-
-Process::~Process()
-{
-    Kill();
-}
-
-bool Process::Start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-                    const std::string& logPath, const std::string& workDir)
-{
-    if (argv.empty())
-        return false;
-    const int log = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (log < 0)
-        return false;
-    const pid_t parent = ::getpid();
-    pid_ = ::fork();
-    if (pid_ < 0) {
-        ::close(log);
-        return false;
-    }
-    if (pid_ == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent)
-            _exit(126);
-        ::setpgid(0, 0);
-        ::dup2(log, 1);
-        ::dup2(log, 2);
-        const int null = ::open("/dev/null", O_RDONLY);
-        if (null >= 0)
-            ::dup2(null, 0);
-        for (const auto& [name, value] : env) {
-            if (value.empty())
-                ::unsetenv(name.c_str());
-            else
-                ::setenv(name.c_str(), value.c_str(), 1);
-        }
-        if (!workDir.empty() && ::chdir(workDir.c_str()) != 0)
-            _exit(126);
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        std::fprintf(stderr, "cannot run %s: %s\n", args[0], std::strerror(errno));
-        _exit(127);
-    }
-    ::close(log);
-    ::setpgid(pid_, pid_);
-    reaped_ = false;
-    return true;
-}
-
-bool Process::Running()
-{
-    if (pid_ <= 0 || reaped_)
-        return false;
-    int status = 0;
-    const pid_t r = ::waitpid(pid_, &status, WNOHANG);
-    if (r == 0)
-        return true;
-    reaped_ = true;
-    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return false;
-}
-
-bool Process::Wait(int timeoutMs, int* status)
-{
-    const auto start = Clock::now();
-    while (Running()) {
-        if (MsSince(start) > timeoutMs)
-            return false;
-        SleepMs(20);
-    }
-    if (status)
-        *status = status_;
-    return pid_ > 0;
-}
-
-void Process::Kill()
-{
-    if (pid_ <= 0)
-        return;
-    if (Running()) {
-        ::kill(-pid_, SIGTERM);
-        if (!Wait(3000, nullptr)) {
-            ::kill(-pid_, SIGKILL);
-            Wait(3000, nullptr);
-        }
-    }
-    // Whatever it left in its group.
-    ::kill(-pid_, SIGKILL);
-    pid_ = -1;
-}
-
-// ---- the X server ----
-
-VirtualScreen::~VirtualScreen() = default;
-
-bool VirtualScreen::Start(int width, int height, const std::string& logPath)
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return false;
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    // The display number comes back on the pipe once the server listens.
-    if (!server_.Start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp",
-                        "-noreset"},
-                       {}, logPath)) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return false;
-    }
-    ::close(fds[1]);
-    std::string number;
-    char c;
-    const auto start = Clock::now();
-    ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
-    while (MsSince(start) < 15000) {
-        const ssize_t n = ::read(fds[0], &c, 1);
-        if (n == 1) {
-            if (c == '\n')
-                break;
-            number += c;
-        } else if (n == 0) {
-            break;
-        } else {
-            SleepMs(10);
-        }
-    }
-    ::close(fds[0]);
-    if (number.empty())
-        return false;
-    name_ = ":" + number;
-    return true;
-}
-
-// ---- the desktop ----
 
 namespace {
 
@@ -815,60 +657,6 @@ std::string ViewerRun::Log() const
     return ReadFile(options_.outputDir + "/viewer.log");
 }
 
-// ---- processes from /proc ----
-
-ProcessFigures ReadProcessFigures(pid_t pid)
-{
-    ProcessFigures f;
-    const std::string base = "/proc/" + std::to_string(pid);
-    std::ifstream status(base + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            f.rssKiB = std::strtol(line.c_str() + 6, nullptr, 10);
-        else if (line.rfind("Threads:", 0) == 0)
-            f.threads = static_cast<int>(std::strtol(line.c_str() + 8, nullptr, 10));
-    }
-    if (DIR* dir = ::opendir((base + "/fd").c_str())) {
-        f.fds = 0;
-        while (dirent* e = ::readdir(dir))
-            if (e->d_name[0] != '.')
-                ++f.fds;
-        ::closedir(dir);
-    }
-    return f;
-}
-
-std::vector<pid_t> ChildrenOf(pid_t pid)
-{
-    std::vector<pid_t> out;
-    DIR* dir = ::opendir("/proc");
-    if (!dir)
-        return out;
-    while (dirent* e = ::readdir(dir)) {
-        const pid_t p = static_cast<pid_t>(std::strtol(e->d_name, nullptr, 10));
-        if (p <= 0)
-            continue;
-        std::ifstream stat("/proc/" + std::to_string(p) + "/stat");
-        std::string text;
-        std::getline(stat, text);
-        // pid (comm) state ppid ...: comm may hold blanks and brackets.
-        const size_t close = text.rfind(')');
-        if (close == std::string::npos)
-            continue;
-        std::istringstream rest(text.substr(close + 1));
-        std::string state;
-        long ppid = 0;
-        rest >> state >> ppid;
-        if (ppid == pid && state != "Z")
-            out.push_back(p);
-    }
-    ::closedir(dir);
-    return out;
-}
-
-// ---- files ----
-
 std::vector<ExpectedRecord> ReadExpectedRecords(const std::string& csvPath)
 {
     std::vector<ExpectedRecord> out;
@@ -916,70 +704,6 @@ bool DecodesCleanly(const std::string& path)
     while (std::fgets(buffer, sizeof buffer, p))
         output += buffer;
     return ::pclose(p) == 0 && output.empty();
-}
-
-std::string MakeTempDir(const std::string& prefix)
-{
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + "XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    return ::mkdtemp(buffer.data()) ? std::string(buffer.data()) : std::string();
-}
-
-void RemoveTree(const std::string& path)
-{
-    if (path.empty() || path == "/")
-        return;
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0)
-        return;
-    if (S_ISDIR(st.st_mode)) {
-        if (DIR* dir = ::opendir(path.c_str())) {
-            while (dirent* e = ::readdir(dir)) {
-                const std::string name = e->d_name;
-                if (name != "." && name != "..")
-                    RemoveTree(path + "/" + name);
-            }
-            ::closedir(dir);
-        }
-        ::rmdir(path.c_str());
-    } else {
-        ::unlink(path.c_str());
-    }
-}
-
-std::vector<std::string> ListTree(const std::string& root)
-{
-    std::vector<std::string> out;
-    std::function<void(const std::string&)> walk = [&](const std::string& rel) {
-        DIR* dir = ::opendir((root + rel).c_str());
-        if (!dir)
-            return;
-        while (dirent* e = ::readdir(dir)) {
-            const std::string name = e->d_name;
-            if (name == "." || name == "..")
-                continue;
-            const std::string child = rel + "/" + name;
-            struct stat st;
-            if (::lstat((root + child).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-                walk(child);
-            else
-                out.push_back(child);
-        }
-        ::closedir(dir);
-    };
-    walk("");
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 }  // namespace e2e

@@ -17,51 +17,29 @@
 
 #include <X11/Xlib.h>
 
+#include "support/desktop/proc.h"
+#include "support/desktop/process.h"
+#include "support/desktop/temp_dir.h"
+#include "support/desktop/virtual_screen.h"
 #include "support/fake_maps/fake_maps_server.h"
 
 namespace e2e {
 
-using Clock = std::chrono::steady_clock;
+using desktop::ChildrenOf;
+using desktop::Clock;
+using desktop::ListTree;
+using desktop::MakeTempDir;
+using desktop::MsSince;
+using desktop::Process;
+using desktop::ProcessFigures;
+using desktop::ReadFile;
+using desktop::ReadProcessFigures;
+using desktop::RemoveTree;
+using desktop::SleepMs;
+using desktop::VirtualScreen;
 
 struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
-};
-
-// A child process in a process group of its own, stdout and stderr into one
-// log file; it dies with the test (parent-death signal) and is killed with
-// its whole group when this object goes.
-class Process {
-public:
-    Process() = default;
-    ~Process();
-    Process(const Process&) = delete;
-    Process& operator=(const Process&) = delete;
-
-    bool Start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-               const std::string& logPath, const std::string& workDir = {});
-    bool Running();
-    // Waits for the end; false on time-out. `status` gets the exit status,
-    // or 128 + signal.
-    bool Wait(int timeoutMs, int* status);
-    void Kill();
-    pid_t Pid() const { return pid_; }
-
-private:
-    pid_t pid_ = -1;
-    bool reaped_ = false;
-    int status_ = -1;
-};
-
-// Xvfb on a display number it picks itself.
-class VirtualScreen {
-public:
-    ~VirtualScreen();
-    bool Start(int width, int height, const std::string& logPath);
-    const std::string& Name() const { return name_; }
-
-private:
-    Process server_;
-    std::string name_;
 };
 
 // A connection to the X server: windows, pixels and input.
@@ -115,16 +93,6 @@ private:
 };
 
 bool IsWindowManagerRunning(Desktop& desktop);
-
-// Resident memory (KiB), open file descriptors and threads of a process.
-struct ProcessFigures {
-    long rssKiB = -1;
-    int fds = -1;
-    int threads = -1;
-};
-ProcessFigures ReadProcessFigures(pid_t pid);
-// Processes whose parent is `pid`.
-std::vector<pid_t> ChildrenOf(pid_t pid);
 
 // One GPS position as the map page received it in "move_pos".
 struct MapPosition {
@@ -214,13 +182,5 @@ private:
 bool PngSize(const std::string& path, int* width, int* height);
 // Whether ffmpeg decodes the picture without an error.
 bool DecodesCleanly(const std::string& path);
-
-std::string MakeTempDir(const std::string& prefix);
-void RemoveTree(const std::string& path);
-std::vector<std::string> ListTree(const std::string& root);
-std::string ReadFile(const std::string& path);
-
-void SleepMs(int ms);
-long MsSince(Clock::time_point start);
 
 }  // namespace e2e

@@ -8,17 +8,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include <ftw.h>
 #include <gtest/gtest.h>
 
 #include "platform/directory.h"
+#include "support/desktop/temp_dir.h"
 
 namespace {
-
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
-{
-    return ::remove(path);
-}
 
 TEST(ListPlainFiles, RegularFilesAndLinksToThemOnly)
 {
@@ -53,7 +48,7 @@ TEST(ListPlainFiles, RegularFilesAndLinksToThemOnly)
     EXPECT_TRUE(none.empty());
     EXPECT_FALSE(platform::ListPlainFiles(folder, nullptr));
 
-    ::nftw(folder.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+    desktop::RemoveTree(folder);
 }
 
 }  // namespace

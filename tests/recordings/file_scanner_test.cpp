@@ -8,33 +8,18 @@
 #include <unistd.h>
 #include <vector>
 
-#include <ftw.h>
 #include <gtest/gtest.h>
 
 #include "recordings/file_scanner.h"
+#include "support/desktop/temp_dir.h"
 
 namespace {
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
-{
-    return ::remove(path);
-}
-
 // A fresh folder below /tmp, removed with everything in it at the end.
-class TempFolder {
+class TempFolder : public desktop::TempDir {
 public:
-    TempFolder()
-    {
-        char name[] = "/tmp/orvana-scan-XXXXXX";
-        path_ = ::mkdtemp(name) ? name : "";
-    }
-    ~TempFolder()
-    {
-        if (!path_.empty())
-            ::nftw(path_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-    }
-    const std::string& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    TempFolder() : desktop::TempDir("orvana-scan-") {}
+    std::string operator/(const std::string& name) const { return Path() + "/" + name; }
 
     void File(const std::string& name) const
     {
@@ -47,9 +32,6 @@ public:
     {
         ASSERT_EQ(::symlink(target.c_str(), (*this / name).c_str()), 0) << name;
     }
-
-private:
-    std::string path_;
 };
 
 std::vector<std::string> AllNames(const FileScanner& scanner)

@@ -18,7 +18,7 @@
 #include "skin/skin_frame_windows.h"
 #include "skin/skin_registry.h"
 #include "support/gui_test.h"
-#include "support/window_manager.h"
+#include "support/desktop/window_manager_suite.h"
 #include "support/gui_windows.h"
 
 using namespace std::chrono_literals;
@@ -28,26 +28,15 @@ using testsupport::Solid;
 
 namespace {
 
-using testsupport::WindowManager;
+constexpr char kMaximizeHint[] = "_NET_WM_STATE_MAXIMIZED_VERT";
 
-class SkinFramesWmTest : public ::testing::Test {
+class SkinFramesWmTest : public desktop::WindowManagerSuite<::testing::Test, kMaximizeHint> {
 protected:
-    static void SetUpTestSuite()
-    {
-        wm_ = new WindowManager;
-        if (wm_->Started())
-            testsupport::PumpUntil([] { return WindowManager::Supports("_NET_WM_STATE_MAXIMIZED_VERT"); }, 10s);
-    }
-    static void TearDownTestSuite()
-    {
-        delete wm_;
-        wm_ = nullptr;
-    }
-
     void SetUp() override
     {
-        if (!wm_->Started() || !WindowManager::Supports("_NET_WM_STATE_MAXIMIZED_VERT"))
-            GTEST_SKIP() << "openbox is not installed or did not start (scripts/deps.sh installs it)";
+        SkipWithoutWindowManager();
+        if (IsSkipped())
+            return;
         wxSkinRegistry::Destroy();
         frame_ = new HookFrame(wxPoint(100, 100));
         frametest::SetPieces(frame_, frametest::StandardPieces());
@@ -66,12 +55,9 @@ protected:
         wxSkinRegistry::Destroy();
     }
 
-    static WindowManager* wm_;
     HookFrame* frame_ = nullptr;
     Mouse mouse_;
 };
-
-WindowManager* SkinFramesWmTest::wm_ = nullptr;
 
 TEST_F(SkinFramesWmTest, FramesCarryNoWindowManagerDecorations)
 {

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include <wx/dir.h>
 #include <wx/filename.h>
@@ -22,8 +21,7 @@ TempFolder::TempFolder(const std::string& nameHint)
 
 TempFolder::~TempFolder()
 {
-    if (!path_.empty())
-        wxFileName::Rmdir(wxString::FromUTF8(path_), wxPATH_RMDIR_RECURSIVE);
+    desktop::RemoveTree(path_);
 }
 
 void TempFolder::Write(const std::string& relative, const std::string& content) const
@@ -32,14 +30,6 @@ void TempFolder::Write(const std::string& relative, const std::string& content) 
     wxFileName::Mkdir(wxFileName(wxString::FromUTF8(full)).GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     std::ofstream out(full, std::ios::binary);
     out << content;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 bool WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members)

@@ -8,6 +8,8 @@
 
 #include <wx/string.h>
 
+#include "support/desktop/temp_dir.h"
+
 namespace testsupport {
 
 // A fresh folder below /tmp, removed with everything in it at the end of
@@ -30,7 +32,7 @@ private:
 };
 
 // Reads a whole file; empty when it cannot be read.
-std::string ReadFile(const std::string& path);
+using desktop::ReadFile;
 
 // Writes a zip archive whose members are the given (name, content) pairs.
 bool WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members);

@@ -46,6 +46,7 @@
 #include "app/main_frame.h"
 #include "app/orvana_app.h"
 #include "playback/playback_engine.h"
+#include "recordings/list_frame.h"
 #include "skin/controls/skin_list_ctrl.h"
 #include "skin/skin_registry.h"
 #include "skin/skin_tool.h"

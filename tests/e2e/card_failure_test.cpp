@@ -177,9 +177,6 @@ struct Case {
     int target;         // the recording that fails or vanishes; -1: the played one
     Action action;
     int maxMessages;
-    // A fault of the readers' own handling of read errors, mended apart:
-    // the case runs and reports, but is not held against the viewer yet.
-    const char* knownFault;
 };
 
 std::ostream& operator<<(std::ostream& out, const Case& c)
@@ -425,37 +422,32 @@ TEST_P(CardFails, TheViewerStaysAndTheCardIsLeftAsItWas)
     EXPECT_TRUE(Contents(source_) == before_) << "the card's files changed";
     EXPECT_EQ(card_->Log().find("refused"), std::string::npos) << "something tried to write to the card:\n"
                                                                << card_->Log();
-    if (c.knownFault && HasFailure())
-        std::printf("known fault, mended apart: %s\n", c.knownFault);
 }
 
 const Case kCases[] = {
     {"Mp4ReadsFailWithEioFromTheMiddleWhilePlaying", 0, Moment::WhilePlaying, Failure::ReadsFailFromTheMiddle, "EIO",
-     -1, Action::Wait, 1, nullptr},
+     -1, Action::Wait, 1},
     {"Mp4ReadsFailWithEnxioFromTheMiddleWhilePlaying", 1, Moment::WhilePlaying, Failure::ReadsFailFromTheMiddle,
-     "ENXIO", -1, Action::Wait, 1, nullptr},
+     "ENXIO", -1, Action::Wait, 1},
     {"Mp4WhoseEndCannotBeReadIsOpened", 1, Moment::AtStart, Failure::ReadsFailFromTheMiddle, "EIO", -1, Action::Wait,
-     1, nullptr},
+     1},
     {"TsReadsFailWithEioFromTheMiddleFromTheStart", 2, Moment::AtStart, Failure::ReadsFailFromTheMiddle, "EIO", -1,
-     Action::Wait, 1, nullptr},
+     Action::Wait, 1},
     {"TsReadsFailWithEnxioFromTheMiddleWhilePlaying", 2, Moment::WhilePlaying, Failure::ReadsFailFromTheMiddle,
-     "ENXIO", -1, Action::Wait, 1, nullptr},
-    {"CardPulledWhileAnMp4Plays", 0, Moment::WhilePlaying, Failure::Pulled, nullptr, -1, Action::Wait, 1, nullptr},
-    {"CardPulledWhileATsPlays", 2, Moment::WhilePlaying, Failure::Pulled, nullptr, -1, Action::Wait, 1, nullptr},
-    {"CardReaderDiesWhileAnMp4Plays", 1, Moment::WhilePlaying, Failure::ReaderDies, nullptr, -1, Action::Wait, 1,
-     nullptr},
-    {"NextStepsToAVanishedMp4", 0, Moment::WhilePlaying, Failure::FileVanishes, nullptr, 1, Action::Next, 1, nullptr},
-    {"NextStepsToAVanishedTs", 1, Moment::WhilePlaying, Failure::FileVanishes, nullptr, 2, Action::Next, 1, nullptr},
-    {"PreviousStepsToAVanishedMp4", 1, Moment::WhilePlaying, Failure::FileVanishes, nullptr, 0, Action::Previous, 1,
-     nullptr},
-    {"FolderVanishedBeforeTheListIsFilled", 0, Moment::AtStart, Failure::FolderVanishes, nullptr, -1, Action::Wait, 1,
-     nullptr},
+     "ENXIO", -1, Action::Wait, 1},
+    {"CardPulledWhileAnMp4Plays", 0, Moment::WhilePlaying, Failure::Pulled, nullptr, -1, Action::Wait, 1},
+    {"CardPulledWhileATsPlays", 2, Moment::WhilePlaying, Failure::Pulled, nullptr, -1, Action::Wait, 1},
+    {"CardReaderDiesWhileAnMp4Plays", 1, Moment::WhilePlaying, Failure::ReaderDies, nullptr, -1, Action::Wait, 1},
+    {"NextStepsToAVanishedMp4", 0, Moment::WhilePlaying, Failure::FileVanishes, nullptr, 1, Action::Next, 1},
+    {"NextStepsToAVanishedTs", 1, Moment::WhilePlaying, Failure::FileVanishes, nullptr, 2, Action::Next, 1},
+    {"PreviousStepsToAVanishedMp4", 1, Moment::WhilePlaying, Failure::FileVanishes, nullptr, 0, Action::Previous, 1},
+    {"FolderVanishedBeforeTheListIsFilled", 0, Moment::AtStart, Failure::FolderVanishes, nullptr, -1, Action::Wait, 1},
     {"FolderVanishesBeforeTheOpenDialog", 0, Moment::WhilePlaying, Failure::FolderVanishes, nullptr, -1,
-     Action::OpenDialog, 1, nullptr},
+     Action::OpenDialog, 1},
     {"CaptureKeyAfterTheCardWasPulledWhilePaused", 0, Moment::WhilePaused, Failure::Pulled, nullptr, -1,
-     Action::CaptureKey, 1, nullptr},
+     Action::CaptureKey, 1},
     {"CaptureButtonAfterTheCardWasPulledWhilePlaying", 1, Moment::WhilePlaying, Failure::Pulled, nullptr, -1,
-     Action::CaptureButton, 1, nullptr},
+     Action::CaptureButton, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Card, CardFails, ::testing::ValuesIn(kCases),

@@ -109,7 +109,8 @@ public:
 
     bool Unmount(bool lazy)
     {
-        if (mount_.empty() || !IsMountPoint(mount_))
+        // By the mount table: a mount whose server died fails every stat.
+        if (mount_.empty() || ReadFile("/proc/self/mounts").find(" " + mount_ + " ") == std::string::npos)
             return true;
         const std::string command = std::string("fusermount3 ") + (lazy ? "-uz" : "-u") + " '" + mount_ + "' 2>/dev/null";
         return std::system(command.c_str()) == 0;

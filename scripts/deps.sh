@@ -10,7 +10,7 @@ packages=(
   libvlc-dev vlc-plugin-base vlc-plugin-video-output
   libavformat-dev libavcodec-dev libavutil-dev libbitstream-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libx11-dev libxext-dev
+  libx11-dev libxext-dev libfuse3-dev fuse3
   xvfb xauth xdotool xclip ffmpeg fonts-dejavu-core openbox vlc-bin librsvg2-bin locales
   libjs-leaflet
   dpkg-dev file desktop-file-utils appstream lintian groff-base

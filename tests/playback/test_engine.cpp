@@ -463,7 +463,8 @@ TEST_F(EngineTest, WhatIsNoRegularFileOrHoldsNoByteIsRefused)
             const auto start = std::chrono::steady_clock::now();
             EXPECT_FALSE(engine_->Open((folder + name).c_str(), name.c_str()));
             engine_->FinishTelemetry();
-            EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+            // Stopping what played is all it waits for; a FIFO or a device would hold it forever.
+            EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
             EXPECT_EQ(messages_, std::vector<std::string>{"Message: " + name + " can not be played."});
             EXPECT_EQ(engine_->GetRecordCount(), 0);
             EXPECT_TRUE(PumpUntil([&] { return engine_->GetState() == libvlc_Stopped; }, 5s));

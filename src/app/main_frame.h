@@ -129,6 +129,7 @@ public:
     // means nothing now (the key then goes on to the focused control).
     bool HandleShortcut(player::Shortcut shortcut);
 
+    bool IsSteppable(const char* name) const;
     void PlayNextRecording();
     void PlayPreviousRecording();
     void UpdateSpeedText();

@@ -50,6 +50,12 @@ void wxMainFrame::OnVlcEvent(const libvlc_event_t* event, void* userData)
 // records are there at once. Read, decide, post, as OnVlcEvent.
 void wxMainFrame::OnTelemetryPublished(const RecordingTelemetry& telemetry)
 {
+    // The engine's message about it waits for the GUI thread.
+    if (telemetry.ReadFailed())
+        CallAfter([this] {
+            if (engine_)
+                engine_->DeliverMessages();
+        });
     const auto& records = telemetry.timeline.Records();
     if (records.empty() || records[0].status != 'A')
         return;
@@ -113,9 +119,10 @@ void wxMainFrame::OnTimeUpdate(wxCommandEvent&)
         player::ClockReading clock;
     const auto telemetry = engine_->Telemetry();
     if (telemetry->kind == KIND_TS) {
-        // Until the pass tells the stream's duration, libVLC's length stands in.
-        const std::int64_t total =
-            player::StreamTotal(!telemetry->pending, telemetry->streamDuration, engine_->GetLength());
+        // Until the pass tells the stream's duration, libVLC's length stands
+        // in; also for good when the pass could not read the file whole.
+        const std::int64_t total = player::StreamTotal(!telemetry->pending && !telemetry->ReadFailed(),
+                                                       telemetry->streamDuration, engine_->GetLength());
         clock = player::StreamClock(engine_->GetPosition(), total);
     } else {
         mediaLength_ = engine_->GetLength();
@@ -153,11 +160,16 @@ void wxMainFrame::OnMapResized(wxCommandEvent& event)
 
 // ---- the folder's recordings in the scanner's order ----
 
+// A name whose file became a FIFO, socket, device or folder since the scan
+// is passed over: it would only be refused.
+bool wxMainFrame::IsSteppable(const char* name) const
+{
+    return platform::ProbeFile(folder_ + platform::kPathSeparator + name) != platform::FileKind::NotRegular;
+}
+
 void wxMainFrame::PlayNextRecording()
 {
-    const char* next = scanner_.GetNextName(currentName_.c_str());
-    if (!next)
-        next = scanner_.GetFirstName();
+    const char* next = scanner_.StepNext(currentName_.c_str(), [this](const char* n) { return IsSteppable(n); });
     if (!next)
         return;
     const std::string name = next;
@@ -166,7 +178,8 @@ void wxMainFrame::PlayNextRecording()
 
 void wxMainFrame::PlayPreviousRecording()
 {
-    const char* previous = scanner_.GetPreviousName(currentName_.c_str());
+    const char* previous =
+        scanner_.StepPrevious(currentName_.c_str(), [this](const char* n) { return IsSteppable(n); });
     if (!previous)
         return;
     const std::string name = previous;

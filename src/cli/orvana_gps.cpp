@@ -7,6 +7,7 @@
 #include <string>
 
 #include "orvana_version.h"
+#include "platform/platform.h"
 #include "playback/recording_telemetry.h"
 #include "telemetry/record_time.h"
 
@@ -99,8 +100,9 @@ const char kHelp[] =
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
-    "Exit status: 0 on success, 1 when the file cannot be read or is refused,\n"
-    "2 on a usage error.\n";
+    "Exit status: 0 on success, 1 when the file cannot be read (also when a\n"
+    "read fails part-way; nothing is printed then), is no regular file or is\n"
+    "refused, 2 on a usage error.\n";
 
 int Usage()
 {
@@ -145,14 +147,25 @@ int main(int argc, char** argv)
     const auto cut = full.rfind('/');
     const std::string name = cut == std::string::npos ? full : full.substr(cut + 1);
 
-    if (std::FILE* probe = std::fopen(path, "rb"))
-        std::fclose(probe);
-    else {
+    // Told by its type before any open: a FIFO would wait for a writer.
+    switch (platform::ProbeFile(path)) {
+    case platform::FileKind::Regular: break;
+    case platform::FileKind::NotRegular:
+        std::fprintf(stderr, "orvana-gps: %s is not a regular file\n", path);
+        return 1;
+    case platform::FileKind::Unreadable:
         std::fprintf(stderr, "orvana-gps: cannot read %s\n", path);
         return 1;
     }
 
     const RecordingTelemetry t = LoadRecordingTelemetry(path, name.c_str());
+    // Records up to a failed read are no telemetry of the whole recording:
+    // nothing goes out as if it were.
+    if (t.ReadFailed()) {
+        std::fprintf(stderr, "orvana-gps: %s: read error at byte %lld\n", path,
+                     static_cast<long long>(t.readErrorAt));
+        return 1;
+    }
     if (!gpx)
         std::printf("# kind=%s accepted=%s records=%d duration_ms=%d\n", KindName(t.kind),
                     t.accepted ? "yes" : "no", t.timeline.Count(), t.kind == KIND_TS ? t.streamDuration : -1);

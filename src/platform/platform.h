@@ -27,8 +27,24 @@ std::string ExecutablePath(const char* argv0);
 // that leads nowhere), readable or not.
 bool PathExists(const std::string& path);
 
-// The last-write time of a file that can be opened for reading; false when
-// it cannot.
+// What lies at a path that is to be read as a recording. Found without
+// blocking: anything but a regular file is told by its type and never opened
+// (a FIFO would wait for a writer, a device may read forever), and a regular
+// file is opened non-blocking and checked again through its descriptor, in
+// case it was swapped meanwhile.
+enum class FileKind {
+    Regular,      // a regular file (also through a link) that opens for reading
+    NotRegular,   // a FIFO, socket, device or folder
+    Unreadable,   // nothing there, or a regular file that cannot be opened
+};
+struct FileFacts {
+    std::int64_t size = 0;
+    std::time_t written = 0;  // last-write time
+};
+FileKind ProbeFile(const std::string& path, FileFacts* facts = nullptr);
+
+// The last-write time of a regular file that can be opened for reading;
+// false for anything else.
 bool FileWriteTime(const std::string& path, std::time_t* time);
 
 // The local calendar time of a moment.

@@ -23,17 +23,37 @@ bool PathExists(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+FileKind ProbeFile(const std::string& path, FileFacts* facts)
+{
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        return FileKind::Unreadable;
+    if (!S_ISREG(info.st_mode))
+        return FileKind::NotRegular;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return FileKind::Unreadable;
+    const bool read = ::fstat(fd, &info) == 0;
+    ::close(fd);
+    if (!read)
+        return FileKind::Unreadable;
+    if (!S_ISREG(info.st_mode))
+        return FileKind::NotRegular;
+    if (facts) {
+        facts->size = static_cast<std::int64_t>(info.st_size);
+        facts->written = info.st_mtime;
+    }
+    return FileKind::Regular;
+}
+
 bool FileWriteTime(const std::string& path, std::time_t* time)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    FileFacts facts;
+    if (ProbeFile(path, &facts) != FileKind::Regular)
         return false;
-    struct stat info;
-    const bool ok = ::fstat(fd, &info) == 0;
-    ::close(fd);
-    if (ok && time)
-        *time = info.st_mtime;
-    return ok;
+    if (time)
+        *time = facts.written;
+    return true;
 }
 
 std::tm LocalTime(std::time_t time)

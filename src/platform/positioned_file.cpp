@@ -34,7 +34,7 @@ bool PositionedFile::Open(const char* path)
     }
     // Non-blocking so that a FIFO given as a recording cannot hang the open;
     // it is refused below as not a regular file.
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         error_ = errno;
         return false;

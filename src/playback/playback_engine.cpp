@@ -166,6 +166,9 @@ void PlaybackEngine::RunPass(const TelemetryPass& pass, const std::string& path,
             return;
         replaced = telemetry_;
         telemetry_ = loaded;
+        // The message box belongs to the GUI thread: it waits there.
+        if (loaded->ReadFailed())
+            pendingMessage_ = PendingMessage{generation, path, name};
     }
     if (telemetryHandler_)
         telemetryHandler_(*loaded);
@@ -194,6 +197,53 @@ void PlaybackEngine::FinishTelemetry()
     if (pass_ && pass_->thread.joinable())
         pass_->thread.join();
     pass_.reset();
+    DeliverMessages();
+}
+
+void PlaybackEngine::DeliverMessages()
+{
+    PendingMessage message;
+    {
+        std::lock_guard<std::mutex> lock(telemetryMutex_);
+        if (pendingMessage_.generation != generation_ || pendingMessage_.path.empty())
+            return;
+        message = std::move(pendingMessage_);
+        pendingMessage_ = PendingMessage{};
+    }
+    TellNotReadWhole(message.path, message.name);
+}
+
+std::string PlaybackEngine::RefusedText(const std::string& name)
+{
+    return name + " can not be played.";
+}
+
+std::string PlaybackEngine::NotReadWholeText(const std::string& name)
+{
+    return name + " could not be read whole.";
+}
+
+void PlaybackEngine::TellNotReadWhole(const std::string& path, const std::string& name)
+{
+    if (path == toldUnreadPath_)
+        return;
+    toldUnreadPath_ = path;
+    const std::string text = NotReadWholeText(name);
+    if (messageHandler_)
+        messageHandler_(text, "Message");
+    else
+        std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+void PlaybackEngine::Refuse(const char* name)
+{
+    const std::string text = RefusedText(name ? name : "");
+    if (messageHandler_)
+        messageHandler_(text, "Message");
+    else
+        std::fprintf(stderr, "%s\n", text.c_str());
+    if (player_)
+        libvlc_media_player_stop(player_.get());
 }
 
 bool PlaybackEngine::SetMedia(const char* path)
@@ -216,10 +266,23 @@ bool PlaybackEngine::Open(const char* path, const char* name)
     // found may land in this one.
     CancelPass();
 
+    // Opening the same recording again (repeat mode) keeps it told.
+    const std::string opened = path ? path : "";
+    if (opened != openPath_)
+        toldUnreadPath_.clear();
+    openPath_ = opened;
+
     // The previous records go first, whatever this open decides.
     auto cleared = std::make_shared<RecordingTelemetry>();
     cleared->kind = GetRecordingKind(name);
-    if (cleared->kind == KIND_TS && path) {
+    // A FIFO, socket, device or folder never reaches libVLC, which would
+    // wait on it or read it forever; neither does a file with no byte.
+    if (cleared->kind != KIND_OTHER && !IsRecordingFile(path)) {
+        Publish(cleared);
+        Refuse(name);
+        return false;
+    }
+    if (cleared->kind == KIND_TS) {
         // A transport stream's telemetry is a pass over the whole file, too
         // slow to wait for on a memory card: the video starts now and the
         // records and duration follow when the pass publishes them.
@@ -240,21 +303,17 @@ bool PlaybackEngine::Open(const char* path, const char* name)
     auto loaded = std::make_shared<RecordingTelemetry>(LoadRecordingTelemetry(path, name));
     const RecordingKind kind = loaded->kind;
     const bool accepted = loaded->accepted;
+    const bool readFailed = loaded->ReadFailed();
     Publish(std::move(loaded));
 
     if (kind == KIND_OTHER)
         return false;
     if (!accepted) {
-        const std::string text = std::string(name) + " can not be played.";
-        if (messageHandler_)
-            messageHandler_(text, "Message");
-        else
-            std::fprintf(stderr, "%s\n", text.c_str());
-        if (player_)
-            libvlc_media_player_stop(player_.get());
+        Refuse(name);
         return false;
     }
-
+    if (readFailed)
+        TellNotReadWhole(path, name);
     return SetMedia(path);
 }
 

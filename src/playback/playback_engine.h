@@ -66,12 +66,22 @@ public:
     // keeps its snapshot alive for as long as it looks at it.
     std::shared_ptr<const RecordingTelemetry> Telemetry() const;
 
+    // The handler runs on the GUI thread only: from Open, or from
+    // DeliverMessages for what a telemetry pass found on its own thread.
     void SetMessageHandler(MessageHandler handler);
     // Set before the first Open: the pass's thread reads it unlocked.
     void SetTelemetryHandler(TelemetryHandler handler);
-    // Waits for a running telemetry pass to publish. For tools and tests:
-    // the viewer never waits for one.
+    // Waits for a running telemetry pass to publish, and delivers its
+    // message. For tools and tests: the viewer never waits for one.
     void FinishTelemetry();
+    // Shows the message a telemetry pass left for the open recording (a
+    // read that failed), if any; GUI thread. The viewer calls it once told
+    // of a published snapshot with ReadFailed().
+    void DeliverMessages();
+
+    // The texts of the engine's messages, all with the caption "Message".
+    static std::string RefusedText(const std::string& name);
+    static std::string NotReadWholeText(const std::string& name);
 
 private:
     struct InstanceDeleter { void operator()(libvlc_instance_t* p) const { libvlc_release(p); } };
@@ -87,6 +97,10 @@ private:
                  std::uint64_t generation);
     void CancelPass();
     bool SetMedia(const char* path);
+    void Refuse(const char* name);
+    // Says once per recording that it could not be read whole: not again
+    // while the same path is opened again and again (repeat mode).
+    void TellNotReadWhole(const std::string& path, const std::string& name);
     void DetachEvents();
     // The first frame gate: a pass waits to read until the video is up.
     static void OnPlayerStarted(const libvlc_event_t* event, void* engine);
@@ -98,6 +112,16 @@ private:
     // Bumped by every Open: a pass publishes only into the generation it
     // was started for, never into a later recording.
     std::uint64_t generation_ = 0;
+    // Left by a pass whose read failed, for DeliverMessages; under the
+    // telemetry lock with the generation it belongs to.
+    struct PendingMessage {
+        std::uint64_t generation = 0;
+        std::string path, name;
+    };
+    PendingMessage pendingMessage_;
+    // GUI thread: the path last said to be unreadable, and the one open.
+    std::string toldUnreadPath_;
+    std::string openPath_;
 
     // The transport stream's pass still reading, if any; GUI thread only.
     std::unique_ptr<TelemetryPass> pass_;

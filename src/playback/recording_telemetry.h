@@ -10,7 +10,8 @@
 
 struct RecordingTelemetry {
     RecordingKind kind = KIND_OTHER;
-    // False for another kind, and for an MP4 file whose atom chain is broken.
+    // False for another kind, for what is no regular file or holds no byte,
+    // and for an MP4 file whose atom chain is broken.
     bool accepted = false;
     RecordTimeline timeline;
     // Transport streams only: their length in milliseconds.
@@ -18,7 +19,17 @@ struct RecordingTelemetry {
     // A transport stream whose telemetry pass still runs: no records and no
     // stream duration yet. The pass's own snapshot replaces this one.
     bool pending = false;
+    // The offset a read of the file failed at, -1 when every read succeeded.
+    // The records are then those before it and the stream duration unknown.
+    std::int64_t readErrorAt = -1;
+
+    bool ReadFailed() const { return readErrorAt >= 0; }
 };
+
+// Whether the file at `path` can be a recording at all: a regular file (not
+// a FIFO, socket, device or folder, which are never opened for reading)
+// that opens and holds at least one byte.
+bool IsRecordingFile(const char* path);
 
 // Reads the telemetry as the engine's Open does (counting call, then reading
 // call), without touching libVLC. A reader that fails leaves no records.

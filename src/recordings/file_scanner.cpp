@@ -81,3 +81,32 @@ const char* FileScanner::GetPreviousName(const char* name) const
         return names_.back().c_str();
     return names_[static_cast<std::size_t>(index) - 1].c_str();
 }
+
+const char* FileScanner::StepNext(const char* name, const Usable& usable) const
+{
+    if (names_.empty())
+        return nullptr;
+    const std::ptrdiff_t from = Find(name);
+    const std::size_t count = names_.size();
+    // Not listed: the first name comes first.
+    std::size_t at = from < 0 ? 0 : (static_cast<std::size_t>(from) + 1) % count;
+    for (std::size_t tried = 0; tried < count; ++tried, at = (at + 1) % count) {
+        if (usable(names_[at].c_str()))
+            return names_[at].c_str();
+    }
+    return nullptr;
+}
+
+const char* FileScanner::StepPrevious(const char* name, const Usable& usable) const
+{
+    const std::ptrdiff_t from = Find(name);
+    if (from < 0)
+        return nullptr;
+    const std::size_t count = names_.size();
+    std::size_t at = (static_cast<std::size_t>(from) + count - 1) % count;
+    for (std::size_t tried = 0; tried < count; ++tried, at = (at + count - 1) % count) {
+        if (usable(names_[at].c_str()))
+            return names_[at].c_str();
+    }
+    return nullptr;
+}

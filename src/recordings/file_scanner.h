@@ -3,6 +3,7 @@
 // them and the player steps through them.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,16 @@ public:
     const char* GetPreviousName(const char* name) const;
 
     std::size_t GetCount() const { return names_.size(); }
+
+    // Stepping as the player does, passing over names that `usable` turns
+    // down (a file that became a FIFO or a folder since the scan). Next:
+    // after the last name, and for a name that is not listed, the first.
+    // Previous: before the first name, the last; null for a name that is
+    // not listed. Null when no other name is usable; the name itself when
+    // it is the only usable one.
+    using Usable = std::function<bool(const char* name)>;
+    const char* StepNext(const char* name, const Usable& usable) const;
+    const char* StepPrevious(const char* name, const Usable& usable) const;
 
 private:
     // Index of the first name equal to `name`, or -1.

@@ -165,11 +165,16 @@ void wxListFrame::ShowFolder(const std::string&)
     const std::string& folder = player->GetFolder();
     const FileScanner& scanner = player->GetScanner();
     for (const char* name = scanner.GetFirstName(); name; name = scanner.GetNextName(name)) {
-        std::time_t written = 0;
-        // A file that cannot be opened ends the list there.
-        if (!platform::FileWriteTime(folder + platform::kPathSeparator + name, &written))
+        platform::FileFacts facts;
+        const platform::FileKind kind = platform::ProbeFile(folder + platform::kPathSeparator + name, &facts);
+        // Something that became a FIFO, socket, device or folder since the
+        // scan is no recording; a file that cannot be opened ends the list
+        // there.
+        if (kind == platform::FileKind::NotRegular)
+            continue;
+        if (kind != platform::FileKind::Regular)
             break;
-        const recordings::RowTimes times = recordings::TimesForRow(name, platform::LocalTime(written));
+        const recordings::RowTimes times = recordings::TimesForRow(name, platform::LocalTime(facts.written));
         const wxSkinListCell row[] = {Cell(105, wxString::FromUTF8(times.date), 0),
                                       Cell(105, wxString::FromUTF8(times.time), 1),
                                       Cell(420, wxString::FromUTF8(name), 2)};

@@ -21,7 +21,7 @@ bool FileByteSource::Open(const char* path)
         return false;
     // Non-blocking so that a FIFO given as a recording cannot hang the open;
     // it is refused below as not a regular file.
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return false;
     struct stat st;
@@ -31,6 +31,7 @@ bool FileByteSource::Open(const char* path)
     }
     fd_ = fd;
     position_ = 0;
+    failedAt_ = -1;
     return true;
 }
 
@@ -52,6 +53,8 @@ std::size_t FileByteSource::Read(void* dst, std::size_t n)
         ssize_t got = ::pread(fd_, out + done, n - done, static_cast<off_t>(position_));
         if (got < 0 && errno == EINTR)
             continue;
+        if (got < 0 && failedAt_ < 0)
+            failedAt_ = position_;
         if (got <= 0)
             break;
         done += static_cast<std::size_t>(got);
@@ -73,8 +76,11 @@ std::int64_t FileByteSource::Size() const
     if (fd_ < 0)
         return -1;
     struct stat st;
-    if (::fstat(fd_, &st) != 0)
+    if (::fstat(fd_, &st) != 0) {
+        if (failedAt_ < 0)
+            failedAt_ = position_;
         return -1;
+    }
     return static_cast<std::int64_t>(st.st_size);
 }
 

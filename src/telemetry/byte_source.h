@@ -13,6 +13,9 @@ public:
     // Copies up to n bytes from the current position and advances past them;
     // returns how many were delivered (fewer at the end or on an error).
     virtual std::size_t Read(void* dst, std::size_t n) = 0;
+    // The position of the first byte a read failed at, -1 while none did: a
+    // short read is the end of the data only then.
+    virtual std::int64_t FailedAt() const { return -1; }
     // Moves to an absolute position. Positions past the end are allowed, as
     // for files; reads there deliver nothing. Negative positions fail.
     virtual bool Seek(std::int64_t position) = 0;
@@ -41,10 +44,12 @@ public:
     bool Seek(std::int64_t position) override;
     std::int64_t Tell() const override { return fd_ >= 0 ? position_ : -1; }
     std::int64_t Size() const override;
+    std::int64_t FailedAt() const override { return failedAt_; }
 
 private:
     int fd_ = -1;
     std::int64_t position_ = 0;
+    mutable std::int64_t failedAt_ = -1;
 };
 
 // A view of bytes owned by the caller, who keeps them alive meanwhile.

@@ -225,18 +225,28 @@ std::int32_t ReadFramRecords(ByteSource& source, GPSRecord* buffer, std::int32_t
     }
 }
 
-std::int32_t ReadFramRecords(const char* path, GPSRecord* buffer, std::int32_t capacity)
+std::int32_t ReadFramRecords(const char* path, GPSRecord* buffer, std::int32_t capacity, std::int64_t* failedAt)
 {
+    if (failedAt)
+        *failedAt = -1;
     FileByteSource source;
     if (!source.Open(path))
         return -1;
-    return ReadFramRecords(source, buffer, capacity);
+    const std::int32_t count = ReadFramRecords(source, buffer, capacity);
+    if (failedAt)
+        *failedAt = source.FailedAt();
+    return count;
 }
 
-std::int64_t LocateGPSText(const char* path)
+std::int64_t LocateGPSText(const char* path, std::int64_t* failedAt)
 {
+    if (failedAt)
+        *failedAt = -1;
     FileByteSource source;
     if (!source.Open(path))
         return -1;
-    return LocateGPSText(source);
+    const std::int64_t result = LocateGPSText(source);
+    if (failedAt)
+        *failedAt = source.FailedAt();
+    return result;
 }

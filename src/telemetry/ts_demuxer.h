@@ -33,6 +33,10 @@ public:
     virtual void Close() = 0;
     // A code for the last failure, for diagnostics only.
     virtual int LastError() const = 0;
+    // The offset of the first byte of the file a read failed at since the
+    // last Open began; -1 when none did. A failed Open or a ReadNext that
+    // answers false after such a failure is no end of the recording.
+    virtual std::int64_t ReadErrorAt() const { return -1; }
     // A flag another thread may set to stop a pass: ReadNext then soon
     // answers false, as at the end. A demuxer that cannot stop early keeps
     // to the end.

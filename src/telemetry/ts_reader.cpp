@@ -17,13 +17,17 @@ bool IsTelemetryRegistration(std::uint8_t streamType, const std::uint8_t* regist
 }
 
 std::int32_t ReadTsGpsRecords(TsDemuxer& demuxer, const char* path, GPSRecord* buffer, std::int32_t capacity,
-                              std::int32_t* duration)
+                              std::int32_t* duration, std::int64_t* readErrorAt)
 {
+    if (readErrorAt)
+        *readErrorAt = -1;
     // The two lines are the reader's whole trace; callers rely on their
     // exact text (blank, carriage return and line feed included).
     std::fprintf(stderr, "Open File: \"%s\" \r\n", path ? path : "");
     if (!path || !demuxer.Open(path)) {
         std::fputs("Init Failed!\n", stderr);
+        if (path && readErrorAt)
+            *readErrorAt = demuxer.ReadErrorAt();
         return 0;
     }
     const std::int64_t ms = demuxer.DurationMs();
@@ -32,6 +36,8 @@ std::int32_t ReadTsGpsRecords(TsDemuxer& demuxer, const char* path, GPSRecord* b
                                                                   : static_cast<std::int32_t>(ms);
     if (!demuxer.Prepare()) {
         (void)demuxer.LastError();
+        if (readErrorAt)
+            *readErrorAt = demuxer.ReadErrorAt();
         demuxer.Close();
         return 0;
     }
@@ -48,6 +54,9 @@ std::int32_t ReadTsGpsRecords(TsDemuxer& demuxer, const char* path, GPSRecord* b
             std::memcpy(&buffer[count], unit.payload + kTsRecordOffset, sizeof(GPSRecord));
         ++count;
     }
+    // Asked before Close, which may forget it.
+    if (readErrorAt)
+        *readErrorAt = demuxer.ReadErrorAt();
     demuxer.Close();
     return count;
 }

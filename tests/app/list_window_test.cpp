@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 // After gtest: the X11 headers define None.
 #include <utime.h>
@@ -224,6 +226,29 @@ TEST_F(ListWindowTest, AFileThatCannotBeOpenedEndsTheRows)
     hub_.windows.ShowListFolder(folder_.Path());
     ASSERT_EQ(rows_->GetRowCount(), 1);
     EXPECT_EQ(Text(2, 0), "a.mp4");
+}
+
+// Turned into a FIFO, a folder or a device between the scan and the
+// filling: no row, and the rows after it still come. Opening the FIFO to
+// read its time waited for a writer forever before (the test's time-out).
+// A recording still being written, and one with no byte yet, are listed.
+TEST_F(ListWindowTest, WhatIsNoLongerARegularFileGetsNoRow)
+{
+    for (const char* name : {"a.mp4", "b.mp4", "c.ts", "d.mp4", "e.ts", "f.mp4"})
+        std::filesystem::copy_file(testsupport::FixturePath("short_3s.mp4"), folder_.File(name));
+    player_->SetFolder(folder_.Path());
+    std::filesystem::remove(folder_.File("b.mp4"));
+    ASSERT_EQ(::mkfifo(folder_.File("b.mp4").c_str(), 0600), 0);
+    std::filesystem::remove(folder_.File("c.ts"));
+    std::filesystem::create_directory(folder_.File("c.ts"));
+    std::filesystem::remove(folder_.File("d.mp4"));
+    std::filesystem::create_symlink("/dev/zero", folder_.File("d.mp4"));
+    std::filesystem::resize_file(folder_.File("e.ts"), 0);
+    hub_.windows.ShowListFolder(folder_.Path());
+    ASSERT_EQ(rows_->GetRowCount(), 3);
+    EXPECT_EQ(Text(2, 0), "a.mp4");
+    EXPECT_EQ(Text(2, 1), "e.ts");
+    EXPECT_EQ(Text(2, 2), "f.mp4");
 }
 
 TEST_F(ListWindowTest, TheControlsFollowTheWindowSize)

@@ -1,17 +1,23 @@
 #!/usr/bin/env python3
 """orvana-gps against the fixture tool's own record of what it wrote."""
 import os
+import shutil
+import socket
 import subprocess
 import sys
+import tempfile
 import xml.etree.ElementTree as ET
 
 tool, fixtures = sys.argv[1], sys.argv[2]
 failures = []
 
 
-def run(*args):
+def run(*args, timeout=60):
     # Bytes, so that the reader's carriage returns stay visible.
-    p = subprocess.run([tool, *args], capture_output=True, timeout=60)
+    try:
+        p = subprocess.run([tool, *args], capture_output=True, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return "timed out", "", ""
     return p.returncode, p.stdout.decode(), p.stderr.decode()
 
 
@@ -81,6 +87,43 @@ check(all(float(p.get("lat")) < 0 and float(p.get("lon")) < 0 for p in points), 
 check(all(p.find("g:time", ns) is not None for p in points), "gpx times")
 rc, out, _ = run(os.path.join(fixtures, "no_fix.mp4"), "--gpx")
 check(rc == 0 and len(ET.fromstring(out).findall(".//g:trkpt", ns)) == 0, "no fix: no gpx points")
+
+# What is no regular file under a recording's name is refused at once, by
+# its type: exit 1, one line, nothing on standard output. A FIFO without a
+# writer waited forever before; a device such as /dev/zero would be read
+# forever.
+scratch = tempfile.mkdtemp(prefix="orvana-gps-test-")
+try:
+    for ext in ("MP4", "ts"):
+        kinds = {
+            "fifo": lambda p: os.mkfifo(p),
+            "folder": lambda p: os.mkdir(p),
+            "socket": lambda p: socket.socket(socket.AF_UNIX).bind(p),
+            "device": lambda p: os.symlink("/dev/zero", p),
+            "link to a fifo": lambda p: os.symlink(os.path.join(scratch, f"fifo.{ext}"), p),
+        }
+        for kind, make in kinds.items():
+            path = os.path.join(scratch, f"{kind.replace(' ', '_')}.{ext}")
+            make(path)
+            for args in ((path,), (path, "--gpx")):
+                rc, out, err = run(*args, timeout=10)
+                what = f"{kind} named .{ext} {args[1:]}"
+                check(rc == 1, f"{what}: exit {rc}")
+                check(out == "", f"{what}: stdout {out[:60]!r}")
+                check(err == f"orvana-gps: {path} is not a regular file\n", f"{what}: stderr {err!r}")
+
+    # A file with no byte is no recording the viewer plays.
+    for name, kind in (("empty.MP4", "mp4"), ("empty.ts", "ts")):
+        path = os.path.join(scratch, name)
+        open(path, "wb").close()
+        rc, out, err = run(path, timeout=10)
+        check(rc == 1 and out.startswith(f"# kind={kind} accepted=no records=0 "), f"{name}: {rc} {out[:60]!r}")
+        check(err.endswith(f"orvana-gps: {path} is not a recording the viewer plays\n"), f"{name}: stderr {err!r}")
+    # TODO(item 3): a read error part-way (exit 1 naming the byte offset,
+    # nothing on standard output) needs the FUSE mirror that fails reads
+    # from an offset; the readers' own tables cover it meanwhile.
+finally:
+    shutil.rmtree(scratch, ignore_errors=True)
 
 print("orvana-gps: all checks passed" if not failures else f"{len(failures)} checks failed")
 sys.exit(1 if failures else 0)

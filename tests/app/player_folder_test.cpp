@@ -3,10 +3,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +151,62 @@ TEST_F(PlayerFolderTest, ARefusedRecordingShowsOneMessageAndTheViewerGoesOn)
     Click(player_->Controls().btnNext);
     EXPECT_TRUE(WaitCurrent("c3.ts")) << "current " << player_->GetCurrentName();
     EXPECT_EQ(messages_.size(), 1u);
+}
+
+// Names whose file became a FIFO or a folder after the scan are passed
+// over by next and previous, silently; libVLC never gets them.
+TEST_F(PlayerFolderTest, StepsPassOverWhatIsNoLongerARegularFile)
+{
+    MakeFolder({{"a1.mp4", "short_3s.mp4"}, {"b2.ts", "short_3s.ts"}, {"c3.mp4", "short_3s.mp4"}, {"d4.ts", "short_3s.ts"}});
+    std::filesystem::remove(folder_.File("b2.ts"));
+    ASSERT_EQ(::mkfifo(folder_.File("b2.ts").c_str(), 0600), 0);
+    std::filesystem::remove(folder_.File("c3.mp4"));
+    std::filesystem::create_directory(folder_.File("c3.mp4"));
+    OpenInFolder("a1.mp4");
+    ASSERT_TRUE(WaitPlayingPast(0));
+
+    struct Step {
+        wxWindow* button;
+        const char* expected;
+    };
+    const Step steps[] = {{player_->Controls().btnNext, "d4.ts"},
+                          {player_->Controls().btnNext, "a1.mp4"},
+                          {player_->Controls().btnPrevious, "d4.ts"},
+                          {player_->Controls().btnPrevious, "a1.mp4"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.button == player_->Controls().btnNext ? "next to " : "previous to ") + step.expected);
+        WaitOutDebounce();
+        Click(step.button);
+        EXPECT_TRUE(WaitCurrent(step.expected)) << "current " << player_->GetCurrentName();
+    }
+    EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
+// Asked to play one anyway (a row double-clicked, the command line), the
+// viewer shows the engine's refusal, as for a broken MP4, and goes on.
+TEST_F(PlayerFolderTest, AFifoOrAnEmptyFileAskedForIsRefusedWithTheMessage)
+{
+    MakeFolder({{"a1.mp4", "short_3s.mp4"}, {"c3.ts", "short_3s.ts"}});
+    ASSERT_EQ(::mkfifo(folder_.File("fifo.ts").c_str(), 0600), 0);
+    std::ofstream(folder_.File("empty.MP4")).close();
+    for (const char* name : {"fifo.ts", "empty.MP4"}) {
+        SCOPED_TRACE(name);
+        OpenInFolder("a1.mp4");
+        ASSERT_TRUE(WaitPlayingPast(0));
+        messages_.clear();
+        OpenInFolder(name);
+        Pump(200ms);
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_NE(messages_[0].find(std::string(name) + " can not be played."), std::string::npos) << messages_[0];
+        EXPECT_NE(messages_[0].find("Message"), std::string::npos) << messages_[0];
+        EXPECT_NE(Engine()->GetState(), STATE_PLAYING);
+        EXPECT_TRUE(player_->Controls().btnPlay->IsShown());
+    }
+    // Made after the scan, the refused name is not listed: next starts at
+    // the first recording.
+    WaitOutDebounce();
+    Click(player_->Controls().btnNext);
+    EXPECT_TRUE(WaitCurrent("a1.mp4")) << "current " << player_->GetCurrentName();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The engine with real libVLC playing real encoded video into a real window.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -8,7 +9,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <fstream>
+#include <functional>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +23,7 @@
 
 #include "platform/platform_gui.h"
 #include "playback/playback_engine.h"
+#include "support/desktop/temp_dir.h"
 #include "support/gui_test.h"
 
 using namespace std::chrono_literals;
@@ -416,5 +422,115 @@ TEST_F(EngineTest, ClosingWithAPassWaitingOrReadingEndsAtOnce)
     testsupport::Pump(200ms);
     EXPECT_EQ(published.load(), seen);
 }
+
+// Kinds of file that are no recording, under both recording names: each is
+// refused with the message, at once, and libVLC never gets the path. The
+// player keeps playing nothing new: a FIFO handed to libVLC would block its
+// input thread and with it the next Stop (the test's time-out), a device
+// such as /dev/zero would be read forever.
+TEST_F(EngineTest, WhatIsNoRegularFileOrHoldsNoByteIsRefused)
+{
+    desktop::TempDir dir("orvana-engine-kinds-");
+    const std::string folder = dir.Path() + "/";
+    std::vector<int> sockets;
+    const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> kinds = {
+        {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"folder", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0755), 0); }},
+        {"device", [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); }},
+        {"socket",
+         [&](const std::string& p) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             ASSERT_GE(fd, 0);
+             sockets.push_back(fd);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             std::snprintf(address.sun_path, sizeof address.sun_path, "%s", p.c_str());
+             ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+         }},
+        {"empty", [](const std::string& p) { std::ofstream(p.c_str()).close(); }},
+    };
+    const std::string good = FixturePath("short_3s.mp4");
+    for (const auto& [kind, make] : kinds) {
+        for (const char* ext : {".MP4", ".ts"}) {
+            const std::string name = kind + ext;
+            SCOPED_TRACE(name);
+            make(folder + name);
+            ASSERT_TRUE(engine_->Open(good.c_str(), "short_3s.mp4"));
+            engine_->Play();
+            ASSERT_TRUE(WaitPlaying());
+            messages_.clear();
+
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_FALSE(engine_->Open((folder + name).c_str(), name.c_str()));
+            engine_->FinishTelemetry();
+            // Stopping what played is all it waits for; a FIFO or a device would hold it forever.
+            EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+            EXPECT_EQ(messages_, std::vector<std::string>{"Message: " + name + " can not be played."});
+            EXPECT_EQ(engine_->GetRecordCount(), 0);
+            EXPECT_TRUE(PumpUntil([&] { return engine_->GetState() == libvlc_Stopped; }, 5s));
+            // Playing now plays what libVLC held before, never the refused path.
+            engine_->Play();
+            ASSERT_TRUE(WaitPlaying());
+            EXPECT_TRUE(PumpUntil([&] { return engine_->GetTime() > 200; }, 10s));
+            EXPECT_NEAR(static_cast<double>(engine_->GetLength()), 3000.0, 200.0);
+            engine_->Stop();
+        }
+    }
+    for (int fd : sockets)
+        ::close(fd);
+}
+
+// A transport stream still being written when it is opened plays what is
+// there, its pass reads what the file held and says nothing about it.
+TEST_F(EngineTest, ATransportStreamStillBeingWrittenPlays)
+{
+    std::ifstream in(FixturePath("drive.ts"), std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 400000u);
+    desktop::TempDir dir("orvana-engine-growing-");
+    const std::string path = dir.Path() + "/d01_2024-05-01-08-30-00.ts";
+    const std::size_t chunk = 188 * 200;
+    std::size_t written = 188 * 1500;  // a few seconds are there at the open
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(whole.data(), static_cast<std::streamsize>(written));
+    }
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        while (!stop && written < whole.size()) {
+            const std::size_t n = std::min(chunk, whole.size() - written);
+            out.write(whole.data() + written, static_cast<std::streamsize>(n));
+            out.flush();
+            written += n;
+            std::this_thread::sleep_for(100ms);
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const bool opened = engine_->Open(path.c_str(), "d01_2024-05-01-08-30-00.ts");
+    if (opened)
+        engine_->Play();
+    const bool playing = opened && WaitPlaying();
+    const bool advancing = playing && PumpUntil([&] { return engine_->GetTime() > 300; }, 10s);
+    engine_->FinishTelemetry();
+    const auto telemetry = engine_->Telemetry();
+    engine_->Stop();
+    stop = true;
+    writer.join();
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(playing);
+    EXPECT_TRUE(advancing);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+    EXPECT_FALSE(telemetry->pending);
+    EXPECT_FALSE(telemetry->ReadFailed());
+    EXPECT_GE(telemetry->timeline.Count(), 1);
+    EXPECT_LE(telemetry->timeline.Count(), 10);
+    EXPECT_TRUE(messages_.empty());
+}
+
+// TODO(item 3): a read error in the middle of a transport stream or an MP4
+// (the records before it kept, the clock on libVLC's length, one message
+// "<name> could not be read whole.") needs the FUSE mirror that fails
+// reads from an offset.
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The recording scanner on real folders made by each test.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -162,6 +163,48 @@ TEST(FileScanner, NextAndPreviousAtBothEndsAndForUnknownNames)
         ExpectName(scanner.GetNextName(row.name), row.next, "next", row.name);
         ExpectName(scanner.GetPreviousName(row.name), row.previous, "previous", row.name);
     }
+}
+
+// The player's steps pass over names whose file is no longer a recording
+// (turned into a FIFO or a folder since the scan), and wrap at both ends.
+TEST(FileScanner, StepsPassOverNamesTurnedDown)
+{
+    TempFolder folder;
+    for (const char* name : {"a.mp4", "b.mp4", "c.ts", "d.ts"})
+        folder.File(name);
+    FileScanner scanner;
+    scanner.Scan(folder.Path());
+    struct Row {
+        const char* what;
+        Names refused;
+        const char* from;
+        const char* next;
+        const char* previous;
+    };
+    const Row rows[] = {
+        {"none refused", {}, "b.mp4", "c.ts", "a.mp4"},
+        {"the next one", {"c.ts"}, "b.mp4", "d.ts", "a.mp4"},
+        {"the previous one", {"a.mp4"}, "b.mp4", "c.ts", "d.ts"},
+        {"wrapping past the end", {"a.mp4"}, "d.ts", "b.mp4", "c.ts"},
+        {"wrapping past the start", {"d.ts"}, "a.mp4", "b.mp4", "c.ts"},
+        {"all but the current one", {"a.mp4", "c.ts", "d.ts"}, "b.mp4", "b.mp4", "b.mp4"},
+        {"every one", {"a.mp4", "b.mp4", "c.ts", "d.ts"}, "b.mp4", nullptr, nullptr},
+        {"an unlisted name starts at the first", {"a.mp4"}, "x.mp4", "b.mp4", nullptr},
+        {"no name at all", {}, nullptr, "a.mp4", nullptr},
+    };
+    for (const Row& r : rows) {
+        int asked = 0;
+        auto usable = [&](const char* name) {
+            ++asked;
+            return std::find(r.refused.begin(), r.refused.end(), name) == r.refused.end();
+        };
+        ExpectName(scanner.StepNext(r.from, usable), r.next, "next", r.what);
+        ExpectName(scanner.StepPrevious(r.from, usable), r.previous, "previous", r.what);
+        EXPECT_LE(asked, 8) << r.what << ": every name is asked at most once per step";
+    }
+    FileScanner empty;
+    EXPECT_EQ(empty.StepNext("a.mp4", [](const char*) { return true; }), nullptr);
+    EXPECT_EQ(empty.StepPrevious("a.mp4", [](const char*) { return true; }), nullptr);
 }
 
 TEST(FileScanner, OneRecordingIsItsOwnPrevious)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -50,12 +51,21 @@ TEST(TelemetryMp4File, RefusedFilesOnDisk)
 TEST(TelemetryMp4File, UnreadablePaths)
 {
     const std::string missing = testing::TempDir() + "orvana_missing_recording.mp4";
+    // A FIFO without a writer is refused at once, not waited on.
+    const std::string fifo = testing::TempDir() + "orvana_fifo_recording.MP4";
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     GPSRecord buf[1];
-    for (const char* path : {missing.c_str(), testing::TempDir().c_str(), static_cast<const char*>(nullptr)}) {
+    for (const char* path : {missing.c_str(), testing::TempDir().c_str(), fifo.c_str(), "/dev/zero",
+                             static_cast<const char*>(nullptr)}) {
         EXPECT_EQ(LocateGPSText(path), -1) << (path ? path : "null");
         EXPECT_EQ(ReadFramRecords(path, nullptr, 0), -1) << (path ? path : "null");
         EXPECT_EQ(ReadFramRecords(path, buf, 1), -1) << (path ? path : "null");
+        std::int64_t failedAt = 5;
+        EXPECT_EQ(LocateGPSText(path, &failedAt), -1);
+        EXPECT_EQ(failedAt, -1) << (path ? path : "null") << ": refused, no read failed";
     }
+    ::unlink(fifo.c_str());
 }
 
 // A sparse file of 5 GiB: a 64-bit "mdat" spanning the hole and the

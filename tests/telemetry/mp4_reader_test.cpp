@@ -1,5 +1,6 @@
 #include "telemetry/mp4_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -281,6 +282,85 @@ TEST(TelemetryMp4Fram, RecordsCutWhileReadingAreNotCounted)
     GuardedBuffer buf(6);
     EXPECT_EQ(ReadFramRecords(s, buf.records.data(), 6), 3);
     EXPECT_TRUE(buf.GuardIntact());
+}
+
+// The bytes in memory until `failAt`: a read that reaches it delivers what
+// lies before and fails there, as a card going bad from one block on.
+class FailingByteSource final : public ByteSource {
+public:
+    FailingByteSource(const Bytes& bytes, std::int64_t failAt) : bytes_(bytes), failAt_(failAt) {}
+    std::size_t Read(void* dst, std::size_t n) override
+    {
+        const auto size = static_cast<std::int64_t>(bytes_.size());
+        const std::int64_t stop = std::min(failAt_, size);
+        std::size_t k = pos_ < stop ? std::min(n, static_cast<std::size_t>(stop - pos_)) : 0;
+        if (k > 0)
+            std::memcpy(dst, bytes_.data() + pos_, k);
+        pos_ += static_cast<std::int64_t>(k);
+        if (k < n && pos_ >= failAt_ && failAt_ < size && failedAt_ < 0)
+            failedAt_ = pos_;
+        return k;
+    }
+    bool Seek(std::int64_t p) override { return p >= 0 && (pos_ = p, true); }
+    std::int64_t Tell() const override { return pos_; }
+    std::int64_t Size() const override { return static_cast<std::int64_t>(bytes_.size()); }
+    std::int64_t FailedAt() const override { return failedAt_; }
+
+private:
+    const Bytes& bytes_;
+    std::int64_t failAt_;
+    std::int64_t pos_ = 0;
+    std::int64_t failedAt_ = -1;
+};
+
+// A read that fails is told apart from the end of the file, wherever it
+// lies: only the bytes a walk reads can fail it (a payload it seeks over
+// cannot, the next header can), and the records before a failure inside
+// "fram" are kept.
+TEST(TelemetryMp4ReadError, WhereTheFailureLies)
+{
+    const Bytes mdat = Atom("mdat", Zeros(300));
+    const Bytes udtaHead = Zeros(16);  // moov and udta headers
+    const Bytes file = Cat({kFtyp, mdat, Moov({Atom("gxyz", Zeros(80)), Atom("fram", RecordBytes(5))})});
+    const auto moovAt = static_cast<std::int64_t>(kFtyp.size() + mdat.size());
+    const std::int64_t framAt = moovAt + static_cast<std::int64_t>(udtaHead.size()) + 8 + 80;
+    const std::int64_t recordsAt = framAt + 8;
+    struct Row {
+        const char* what;
+        std::int64_t failAt;
+        std::int64_t locate;      // kWholeFile: the file's size
+        std::int64_t locateFail;  // where the walk met the failure; -1 none
+        std::int32_t count;
+        std::int32_t read;
+        std::int64_t readFail;
+    };
+    const Row rows[] = {
+        {"the first byte", 0, -1, 0, -1, -1, 0},
+        {"the second header", 8, -1, 16, -1, -1, 16},
+        {"inside media data: the next header", 100, -1, moovAt, -1, -1, moovAt},
+        {"the moov header", moovAt, -1, moovAt, -1, -1, moovAt},
+        {"the fram header", framAt + 2, kWholeFile, -1, -1, -1, framAt + 2},
+        {"inside the third record", recordsAt + 2 * 88 + 30, kWholeFile, -1, 5, 2, recordsAt + 2 * 88 + 30},
+        {"past the end", static_cast<std::int64_t>(file.size()), kWholeFile, -1, 5, 5, -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        FailingByteSource locate(file, r.failAt);
+        EXPECT_EQ(LocateGPSText(locate), r.locate == kWholeFile ? static_cast<std::int64_t>(file.size()) : r.locate);
+        EXPECT_EQ(locate.FailedAt(), r.locateFail);
+
+        FailingByteSource count(file, r.failAt);
+        EXPECT_EQ(ReadFramRecords(count, nullptr, 0), r.count);
+        if (r.count < 0) {
+            EXPECT_EQ(count.FailedAt(), r.readFail);
+            continue;
+        }
+        GuardedBuffer buf(r.count);
+        FailingByteSource read(file, r.failAt);
+        EXPECT_EQ(ReadFramRecords(read, buf.records.data(), r.count), r.read);
+        EXPECT_EQ(read.FailedAt(), r.readFail);
+        EXPECT_TRUE(buf.GuardIntact());
+    }
 }
 
 }  // namespace

@@ -28,6 +28,9 @@ public:
     std::int64_t durationMs = 4321;
     std::vector<FakeUnit> units;
     std::vector<std::string> calls;
+    // A read of the file fails: at Open when openOk is false, else once
+    // the units run out (then ReadNext's false is no end of the file).
+    std::int64_t failAt = -1;
 
     bool Open(const char* path) override
     {
@@ -54,6 +57,7 @@ public:
         return true;
     }
     void Close() override { calls.push_back("Close"); }
+    std::int64_t ReadErrorAt() const override { return openOk && next_ < units.size() ? -1 : failAt; }
     int LastError() const override
     {
         ++lastErrorAsked;
@@ -216,6 +220,41 @@ TEST(TsReader, ReadingCallNeverWritesPastItsCapacity)
     }
     // Counting is not bounded by a capacity.
     EXPECT_EQ(ReadTsGpsRecords(demuxer, "g.ts", nullptr, 2, nullptr), 6);
+}
+
+// The offset of a failed read reaches the caller from every step it can
+// happen at; the records before it are counted and read as usual.
+TEST(TsReader, AReadErrorIsReportedWithItsOffset)
+{
+    struct Row {
+        const char* what;
+        bool openOk;
+        std::int64_t failAt;
+        std::int32_t count;
+        const char* err;
+    };
+    const Row rows[] = {
+        {"no failure", true, -1, 2, "Open File: \"r.ts\" \r\n"},
+        {"during the pass", true, 30000000, 2, "Open File: \"r.ts\" \r\n"},
+        {"at the open", false, 0, 0, "Open File: \"r.ts\" \r\nInit Failed!\n"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        FakeDemuxer demuxer;
+        demuxer.openOk = r.openOk;
+        demuxer.failAt = r.failAt;
+        demuxer.units = {{Payload(1, 128)}, {Payload(2, 128)}};
+        std::int32_t duration = 0;
+        std::int64_t failedAt = 77;
+        StderrCapture err;
+        EXPECT_EQ(ReadTsGpsRecords(demuxer, "r.ts", nullptr, 0, &duration, &failedAt), r.count);
+        EXPECT_EQ(failedAt, r.failAt);
+        std::vector<GPSRecord> records(2);
+        failedAt = 77;
+        EXPECT_EQ(ReadTsGpsRecords(demuxer, "r.ts", records.data(), 2, &duration, &failedAt), r.count);
+        EXPECT_EQ(failedAt, r.failAt);
+        EXPECT_EQ(err.Text(), std::string(r.err) + r.err);
+    }
 }
 
 TEST(TsReader, TelemetryRegistrationMark)

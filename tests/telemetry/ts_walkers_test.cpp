@@ -440,6 +440,33 @@ TEST(TsPrograms, AnUnreadableStartIsNoStream)
     const FailingSource failing(b, 3 * 188);
     ts::TsProgramInfo info;
     EXPECT_FALSE(ts::ScanPrograms(failing, &info));
+    EXPECT_EQ(info.readErrorAt, 3 * 188) << "a read error, not a file without tables";
+
+    const MemoryPositionedSource whole(b.data(), b.size());
+    EXPECT_TRUE(ts::ScanPrograms(whole, &info));
+    EXPECT_EQ(info.readErrorAt, -1);
+}
+
+// A tail that cannot be read gives no duration, and says where it failed,
+// rather than the latest time of what came before the failure.
+TEST(TsPrograms, AnUnreadableTailHasNoDuration)
+{
+    Stream s;
+    s.Tables();
+    for (std::int64_t pts : {90000, 450000, 990000})
+        s.Video(pts);
+    const Bytes b = s.bytes();
+    const MemoryPositionedSource whole(b.data(), b.size());
+    ts::TsProgramInfo info;
+    ASSERT_TRUE(ts::ScanPrograms(whole, &info));
+    std::int64_t failedAt = 5;
+    ASSERT_EQ(ts::ScanDurationMs(whole, info, &failedAt), 10000);
+    EXPECT_EQ(failedAt, -1);
+
+    const auto lastPacket = static_cast<std::int64_t>(b.size()) - 188;
+    const FailingSource failing(b, lastPacket);
+    EXPECT_EQ(ts::ScanDurationMs(failing, info, &failedAt), -1);
+    EXPECT_EQ(failedAt, lastPacket);
 }
 
 // ---------------------------------------------------------------- PES pass
@@ -460,6 +487,7 @@ void PrintTo(const Unit& u, std::ostream* os)
 struct PassResult {
     std::vector<Unit> units;
     bool failed = false;
+    std::int64_t errorAt = -1;
 };
 
 PassResult Pass(const PositionedSource& source, const Bytes& bytes, const std::atomic<bool>* cancel = nullptr)
@@ -476,6 +504,7 @@ PassResult Pass(const PositionedSource& source, const Bytes& bytes, const std::a
     while (pass.Next(&pes))
         r.units.push_back({pes.size > 0 ? pes.payload[0] : -1, pes.size, pes.pts});
     r.failed = pass.Failed();
+    r.errorAt = pass.ReadErrorAt();
     return r;
 }
 
@@ -800,6 +829,7 @@ TEST(TsPesPass, AReadErrorIsNoEndOfFile)
         const PassResult got = Pass(source, bytes);
         EXPECT_EQ(got.units, r.units) << r.what;
         EXPECT_EQ(got.failed, r.failed) << r.what;
+        EXPECT_EQ(got.errorAt, r.failed ? r.failAt : -1) << r.what;
     }
 }
 
@@ -814,6 +844,7 @@ TEST(TsPesPass, ACancelFlagSetBeforehandStopsThePass)
     const PassResult got = Pass(source, bytes, &cancel);
     EXPECT_TRUE(got.units.empty());
     EXPECT_TRUE(got.failed);
+    EXPECT_EQ(got.errorAt, -1) << "a cancelled pass met no read error";
 }
 
 }  // namespace

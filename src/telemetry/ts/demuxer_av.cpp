@@ -45,6 +45,7 @@ void SilenceLibav()
 struct AvioSource {
     const PositionedSource* file;
     std::int64_t position;
+    std::int64_t errorAt;  // -1 until a read fails
 };
 
 int ReadAvio(void* opaque, std::uint8_t* buffer, int size)
@@ -54,8 +55,11 @@ int ReadAvio(void* opaque, std::uint8_t* buffer, int size)
         return AVERROR(EINVAL);
     const ReadResult got = source->file->ReadAt(source->position, buffer, static_cast<std::size_t>(size));
     // Bytes read before an error go out first; the next call meets it.
-    if (got.size == 0)
+    if (got.size == 0) {
+        if (got.error && source->errorAt < 0)
+            source->errorAt = source->position;
         return got.error ? AVERROR(EIO) : AVERROR_EOF;
+    }
     source->position += static_cast<std::int64_t>(got.size);
     return static_cast<int>(got.size);
 }
@@ -97,10 +101,10 @@ struct FormatDeleter {
 // Opens the file as MPEG-TS and lists the PID of each stream libavformat
 // found, by stream index. The demuxer is forced: probing takes plain text
 // for a tty file and an MP4 for mov. False when libavformat refuses.
-bool OpenWithLibav(const PositionedSource& file, std::vector<int>* streamPids, int* error)
+bool OpenWithLibav(const PositionedSource& file, std::vector<int>* streamPids, int* error, std::int64_t* errorAt)
 {
     SilenceLibav();
-    AvioSource source{&file, 0};
+    AvioSource source{&file, 0, -1};
     auto* buffer = static_cast<std::uint8_t*>(av_malloc(kAvioBufferSize));
     if (!buffer) {
         *error = AVERROR(ENOMEM);
@@ -122,6 +126,7 @@ bool OpenWithLibav(const PositionedSource& file, std::vector<int>* streamPids, i
     raw->flags |= AVFMT_FLAG_CUSTOM_IO;
     // On failure libavformat frees the context itself (not our I/O context).
     const int result = avformat_open_input(&raw, "", av_find_input_format("mpegts"), nullptr);
+    *errorAt = source.errorAt;
     if (result < 0) {
         *error = result;
         return false;
@@ -144,6 +149,7 @@ public:
     bool ReadNext(TsAccessUnit* unit) override;
     void Close() override;
     int LastError() const override { return error_; }
+    std::int64_t ReadErrorAt() const override { return readErrorAt_; }
     void SetCancel(const std::atomic<bool>* cancel) override { pass_.SetCancel(cancel); }
 
 private:
@@ -186,6 +192,7 @@ private:
     bool haveKept_ = false;
     std::size_t replayAt_ = 0;
     int error_ = 0;
+    std::int64_t readErrorAt_ = -1;
 };
 
 bool AvTsDemuxer::Fail(int error)
@@ -199,6 +206,7 @@ bool AvTsDemuxer::Fail(int error)
 bool AvTsDemuxer::Open(const char* path)
 {
     Close();
+    readErrorAt_ = -1;
     openedAtNs_ = platform::WallClockNs();
     if (!file_.Open(path))
         return Fail(AVERROR(file_.Error()));
@@ -215,14 +223,16 @@ bool AvTsDemuxer::Open(const char* path)
 
     std::vector<int> streamPids;
     int error = 0;
-    if (!OpenWithLibav(source_, &streamPids, &error))
-        return Fail(error);
+    if (!OpenWithLibav(source_, &streamPids, &error, &readErrorAt_) || readErrorAt_ >= 0)
+        return Fail(readErrorAt_ >= 0 ? AVERROR(EIO) : error);
     // libavformat opens nearly anything as MPEG-TS (no streams at all for
     // text); a file without a program map is not a usable stream.
     TsProgramInfo info;
-    if (!ScanPrograms(source_, &info))
-        return Fail(AVERROR_INVALIDDATA);
-    durationMs_ = ScanDurationMs(source_, info);
+    if (!ScanPrograms(source_, &info)) {
+        readErrorAt_ = info.readErrorAt;
+        return Fail(readErrorAt_ >= 0 ? AVERROR(EIO) : AVERROR_INVALIDDATA);
+    }
+    durationMs_ = ScanDurationMs(source_, info, &readErrorAt_);
     telemetryPid_ = info.telemetryPid;
     layout_ = info.layout;
     const auto found = std::find(streamPids.begin(), streamPids.end(), telemetryPid_);
@@ -288,7 +298,9 @@ bool AvTsDemuxer::ReadNext(TsAccessUnit* unit)
         Deliver(pes.payload, pes.size, pes.pts, unit);
         return true;
     }
-    EndPass(telemetryPid_ < 0 || !pass_.Failed());
+    if (telemetryPid_ >= 0 && pass_.ReadErrorAt() >= 0 && readErrorAt_ < 0)
+        readErrorAt_ = pass_.ReadErrorAt();
+    EndPass((telemetryPid_ < 0 || !pass_.Failed()) && readErrorAt_ < 0);
     state_ = State::Ended;
     return false;
 }

@@ -55,6 +55,7 @@ bool TsPacketReader::Start(const PositionedSource* source, const TsLayout& layou
     length_ = 0;
     resyncs_ = 0;
     failed_ = false;
+    errorAt_ = -1;
     // No more room than the range needs, but always a whole look-ahead of
     // the resync test.
     const std::int64_t range = end - layout.first;
@@ -91,8 +92,10 @@ bool TsPacketReader::Load(std::int64_t from, std::int64_t need)
         length_ += static_cast<std::int64_t>(got.size);
         // The packets read before an error are still delivered; the pass
         // then ends as failed, never as if the file ended there.
-        if (got.error)
+        if (got.error) {
             failed_ = true;
+            errorAt_ = from + keep + static_cast<std::int64_t>(got.size);
+        }
     }
     return length_ >= need;
 }

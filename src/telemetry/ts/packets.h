@@ -59,6 +59,9 @@ public:
     // How many damaged stretches were skipped so far.
     std::uint64_t Resyncs() const { return resyncs_; }
     bool Failed() const { return failed_; }
+    // The offset of the first byte a read failed at; -1 when the reader
+    // failed on no read (none did, or it was cancelled).
+    std::int64_t ReadErrorAt() const { return errorAt_; }
 
 private:
     const std::uint8_t* NextSlow();
@@ -77,6 +80,7 @@ private:
     int stride_ = kTsPacketSize;
     std::uint64_t resyncs_ = 0;
     bool failed_ = false;
+    std::int64_t errorAt_ = -1;
 };
 
 }  // namespace ts

@@ -26,6 +26,7 @@ public:
     // cut short, loses a packet or has a broken header is left out.
     bool Next(TsPes* pes);
     bool Failed() const { return reader_.Failed(); }
+    std::int64_t ReadErrorAt() const { return reader_.ReadErrorAt(); }
     void SetCancel(const std::atomic<bool>* cancel) { reader_.SetCancel(cancel); }
 
 private:

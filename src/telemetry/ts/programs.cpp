@@ -246,6 +246,8 @@ bool ScanPrograms(const PositionedSource& file, TsProgramInfo* info)
     if (!probe)
         return false;
     const ReadResult got = file.ReadAt(0, probe.get(), probeBytes);
+    if (got.error)
+        info->readErrorAt = static_cast<std::int64_t>(got.size);
     if (got.error || got.size == 0 || !FindTsLayout(probe.get(), got.size, &info->layout))
         return false;
     probe.reset();
@@ -320,6 +322,11 @@ bool ScanPrograms(const PositionedSource& file, TsProgramInfo* info)
         if ((++scanned & 63) == 0 && done())
             break;
     }
+    // What the start held could not all be read: the tables may lie behind.
+    if (reader.ReadErrorAt() >= 0) {
+        info->readErrorAt = reader.ReadErrorAt();
+        return false;
+    }
     if (mapsRead == 0)
         return false;
     info->programMap = true;
@@ -335,8 +342,10 @@ bool ScanPrograms(const PositionedSource& file, TsProgramInfo* info)
     return true;
 }
 
-std::int64_t ScanDurationMs(const PositionedSource& file, const TsProgramInfo& info)
+std::int64_t ScanDurationMs(const PositionedSource& file, const TsProgramInfo& info, std::int64_t* readErrorAt)
 {
+    if (readErrorAt)
+        *readErrorAt = -1;
     const std::int64_t size = file.Size();
     if (!info.hasStart || size < 0)
         return -1;
@@ -355,6 +364,12 @@ std::int64_t ScanDurationMs(const PositionedSource& file, const TsProgramInfo& i
             if (ts_get_unitstart(packet) && TsPayload(packet, &offset, &length) &&
                 PesStartPts(packet + offset, length, &pts) && elementary[ts_get_pid(packet)])
                 latest = std::max(latest, PtsDelta(pts, info.startPts));
+        }
+        // The end of the file could not be read: its latest time is unknown.
+        if (reader.ReadErrorAt() >= 0) {
+            if (readErrorAt)
+                *readErrorAt = reader.ReadErrorAt();
+            return -1;
         }
         if (latest >= 0)
             return latest / 90;

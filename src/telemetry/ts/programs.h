@@ -19,6 +19,8 @@ struct TsProgramInfo {
     std::vector<std::uint16_t> elementaryPids;  // of every program map found
     bool hasStart = false;
     std::uint64_t startPts = 0;  // 90 kHz, the earliest near the start
+    // The offset of the first byte a read failed at, -1 when none did.
+    std::int64_t readErrorAt = -1;
 };
 
 // Reads the start of the file (a few MiB at most). False when it holds no
@@ -28,8 +30,10 @@ struct TsProgramInfo {
 bool ScanPrograms(const PositionedSource& file, TsProgramInfo* info);
 
 // Milliseconds from info.startPts to the latest presentation time of the
-// elementary streams near the end of the file; -1 when there is none.
-std::int64_t ScanDurationMs(const PositionedSource& file, const TsProgramInfo& info);
+// elementary streams near the end of the file; -1 when there is none, or
+// when a read failed (then `readErrorAt`, when given, receives where).
+std::int64_t ScanDurationMs(const PositionedSource& file, const TsProgramInfo& info,
+                            std::int64_t* readErrorAt = nullptr);
 
 // The presentation time of a PES that starts in `payload`, when its header
 // is whole there and carries one.

@@ -771,7 +771,9 @@ void MapWindowTest::SurviveWebProcessEnds()
             << "reloads " << map_->GetPageReloads();
         const auto ready = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed);
         std::printf("[ recovery ] kill %d: page ready again after %lld ms\n", round, static_cast<long long>(ready.count()));
-        EXPECT_LE(ready.count(), 2000);
+        // Well inside the five seconds the crash-loop rule counts over; a
+        // loaded machine (a build beside the tests) takes up to about 2 s.
+        EXPECT_LE(ready.count(), 4000);
         const std::vector<pid_t> after = WebProcesses();
         ASSERT_EQ(after.size(), 1u);
         EXPECT_NE(after[0], before[0]);

@@ -6,6 +6,7 @@
 
 #include "app/capture_frame.h"
 #include "app/overlap_sizer.h"
+#include "platform/platform.h"
 #include "platform/platform_gui.h"
 #include "skin/controls/skin_buttons.h"
 #include "skin/controls/skin_sliders.h"
@@ -336,8 +337,8 @@ void wxMainFrame::Relayout()
     if (width > 0)
         c.slnProgress->SetSize(width, c.slnProgress->GetSize().y);
 
-    c.txtFilename->SetLabel(
-        wxString::FromUTF8(player::CutName(currentName_, c.btnExpand->GetPosition().x, 8)));
+    const std::string shown = platform::FileNameForDisplay(currentName_);
+    c.txtFilename->SetLabel(wxString::FromUTF8(player::CutName(shown, c.btnExpand->GetPosition().x, 8)));
 }
 
 void wxMainFrame::Init(WindowSet& windows)

@@ -19,7 +19,8 @@ bool OrvanaApp::Initialize(int& argc, wxChar** argv)
     if (argc == 2) {
         const std::string argument(wxString(argv[1]).fn_str());
         const char* const arguments[] = {"orvana", argument.c_str()};
-        commandLineRecording_ = ParseCommandLine(2, arguments).recording;
+        commandLineRecording_ =
+            AbsoluteRecordingPath(ParseCommandLine(2, arguments).recording, platform::CurrentFolder());
     }
     return wxApp::Initialize(argc, argv);
 }

@@ -35,8 +35,8 @@ void wxMainFrame::OnCapture(wxCommandEvent&)
         return;
     // A name is free only where nothing at all exists, so that no capture
     // ever replaces a picture, readable or not.
-    const std::string label(controls_.txtFilename->GetLabel().utf8_str());
-    const std::string name = player::FreeCaptureName(captureFolder_, label, platform::PathExists);
+    // From the recording's whole name: the shown one may be cut.
+    const std::string name = player::FreeCaptureName(captureFolder_, currentName_, platform::PathExists);
     if (name.empty())
         return;
     wxLogNull quiet;

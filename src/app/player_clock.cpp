@@ -73,7 +73,7 @@ void wxMainFrame::OpenRecording(const std::string& path, const std::string& name
     controls_.slnProgress->SetValue(0);
     controls_.slnProgress->Refresh();
     controls_.txtFilename->SetLabel(
-        wxString::FromUTF8(player::CutName(name, controls_.btnExpand->GetPosition().x, 7)));
+        wxString::FromUTF8(player::CutName(platform::FileNameForDisplay(name), controls_.btnExpand->GetPosition().x, 7)));
     currentName_ = name;
     currentPath_ = path;
     if (windows_)
@@ -116,7 +116,7 @@ void wxMainFrame::UpdateSpeedText()
 
 void wxMainFrame::OnTimeUpdate(wxCommandEvent&)
 {
-        player::ClockReading clock;
+    player::ClockReading clock;
     const auto telemetry = engine_->Telemetry();
     if (telemetry->kind == KIND_TS) {
         // Until the pass tells the stream's duration, libVLC's length stands
@@ -128,6 +128,8 @@ void wxMainFrame::OnTimeUpdate(wxCommandEvent&)
         mediaLength_ = engine_->GetLength();
         clock = player::MediaClock(mediaLength_, engine_->GetTime());
     }
+    if (engine_->GetState() == STATE_STOPPED)
+        clock = player::StoppedClock(clock);
     controls_.txtElapsed->SetLabel(player::FormatElapsed(clock.elapsed));
     controls_.txtTotal->SetLabel(player::FormatTotal(clock.total));
     if (clock.unknown) {

@@ -21,6 +21,9 @@ std::string FormatTotal(std::int64_t ms)
 
 ClockReading StreamClock(float position, std::int64_t durationMs)
 {
+    // libVLC answers -1 when it has no position (stopped, not yet opened).
+    if (!(position >= 0.0f))
+        position = 0.0f;
     ClockReading reading;
     reading.total = durationMs;
     reading.elapsed = static_cast<std::int64_t>(position * static_cast<float>(durationMs));
@@ -48,12 +51,29 @@ ClockReading MediaClock(std::int64_t length, std::int64_t time)
     return reading;
 }
 
-std::string CutName(const std::string& name, int x, int divisor)
+ClockReading StoppedClock(ClockReading reading)
+{
+    reading.elapsed = 0;
+    reading.progress = 0;
+    if (reading.total < 0)
+        reading.total = 0;
+    return reading;
+}
+
+std::string CutName(const std::string& text, int x, int divisor)
 {
     if (divisor <= 0 || x < 0)
-        return name;
-    const std::size_t n = static_cast<std::size_t>(x / divisor);
-    return name.size() > n ? name.substr(0, n) : name;
+        return text;
+    std::size_t characters = static_cast<std::size_t>(x / divisor);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // A character begins at every byte that is not a continuation byte.
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (characters == 0)
+                return text.substr(0, i);
+            --characters;
+        }
+    }
+    return text;
 }
 
 std::int64_t SeekTime(std::int64_t length, int value)
@@ -98,21 +118,21 @@ std::string ScriptNumber(int value)
     return std::string(text, result.ptr);
 }
 
-std::string CaptureFileName(const std::string& folder, const std::string& label, int number)
+std::string CaptureFileName(const std::string& folder, const std::string& name, int number)
 {
     char tail[32];
     std::snprintf(tail, sizeof tail, "%04d.PNG", number);
-    const std::string base = label.size() > 4 ? label.substr(0, label.size() - 4) : std::string();
+    const std::string base = name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
     return folder + base + "_" + tail;
 }
 
-std::string FreeCaptureName(const std::string& folder, const std::string& label,
+std::string FreeCaptureName(const std::string& folder, const std::string& name,
                             const std::function<bool(const std::string&)>& taken)
 {
     for (int number = 1; number < 9998; ++number) {
-        std::string name = CaptureFileName(folder, label, number);
-        if (!taken(name))
-            return name;
+        std::string path = CaptureFileName(folder, name, number);
+        if (!taken(path))
+            return path;
     }
     return {};
 }

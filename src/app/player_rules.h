@@ -31,9 +31,13 @@ ClockReading StreamClock(float position, std::int64_t durationMs);
 std::int64_t StreamTotal(bool durationKnown, std::int64_t streamDuration, std::int64_t mediaLength);
 // Any other recording: libVLC's length and time.
 ClockReading MediaClock(std::int64_t length, std::int64_t time);
+// Stopped, libVLC answers a position of -1 and a time of -1 or 0: the
+// read-out and the slider stand at the start, the total as it was.
+ClockReading StoppedClock(ClockReading reading);
 
-// The first `x / divisor` characters of `name` (all of it when shorter).
-std::string CutName(const std::string& name, int x, int divisor);
+// The first `x / divisor` characters of `text` (all of it when shorter),
+// counted and cut as UTF-8 characters, never inside one.
+std::string CutName(const std::string& text, int x, int divisor);
 
 // The time a progress value (0..100) seeks an MP4 recording to.
 std::int64_t SeekTime(std::int64_t length, int value);
@@ -53,12 +57,13 @@ std::string RateText(float rate);
 std::string ScriptNumber(double value);
 std::string ScriptNumber(int value);
 
-// folder + label without its last four characters + "_" + "%04d.PNG".
-std::string CaptureFileName(const std::string& folder, const std::string& label, int number);
+// folder + name without its last four characters + "_" + "%04d.PNG". The
+// name is the recording's whole file name, as the file system spells it.
+std::string CaptureFileName(const std::string& folder, const std::string& name, int number);
 
 // The first capture name from 0001 up to 9997 at which nothing exists, as
 // `taken` tells; empty when every one is taken.
-std::string FreeCaptureName(const std::string& folder, const std::string& label,
+std::string FreeCaptureName(const std::string& folder, const std::string& name,
                             const std::function<bool(const std::string&)>& taken);
 
 // The player's keyboard shortcuts, apart from the toolkit's key codes.

@@ -39,6 +39,28 @@ CommandLine ParseCommandLine(int argc, const char* const* argv)
     return line;
 }
 
+std::string AbsoluteRecordingPath(const std::string& argument, const std::string& workingFolder)
+{
+    const char separator = platform::kPathSeparator;
+    if (argument.empty() || argument[0] == separator || workingFolder.empty() || workingFolder[0] != separator)
+        return argument;
+    std::string path = workingFolder;
+    std::size_t start = 0;
+    while (start <= argument.size()) {
+        std::size_t end = argument.find(separator, start);
+        if (end == std::string::npos)
+            end = argument.size();
+        const std::string segment = argument.substr(start, end - start);
+        if (!segment.empty() && segment != ".") {
+            if (path.back() != separator)
+                path += separator;
+            path += segment;
+        }
+        start = end + 1;
+    }
+    return path;
+}
+
 std::string ViewerUsage()
 {
     return "Usage: orvana [RECORDING]\n"

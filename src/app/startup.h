@@ -25,6 +25,12 @@ std::string ViewerUsage();
 std::string ViewerVersion();
 std::string UnknownOptionMessage(const std::string& option);
 
+// The command-line recording made absolute against the working folder, so
+// that its folder is found as for any other path ("clip.mp4" as typed in a
+// terminal); "." segments and repeated separators go. An absolute argument,
+// or one with no working folder to join, stays as it is.
+std::string AbsoluteRecordingPath(const std::string& argument, const std::string& workingFolder);
+
 // Splits the command-line recording at its last path separator.
 RecordingArgument SplitRecordingArgument(const std::string& argument);
 

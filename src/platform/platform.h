@@ -58,4 +58,13 @@ void LimitHeapArenas();
 // The folder part of an absolute path, without a trailing separator.
 std::string FolderOf(const std::string& path);
 
+// The process's working folder, absolute; empty when it cannot be told
+// (removed, or too deep).
+std::string CurrentFolder();
+
+// A file name as the system spells it (bytes, UTF-8 by convention but not
+// by rule) as text to show: valid UTF-8, each byte that begins no valid
+// sequence replaced by U+FFFD. The name itself stays the key to the file.
+std::string FileNameForDisplay(const std::string& name);
+
 }  // namespace platform

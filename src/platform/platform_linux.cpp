@@ -3,6 +3,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <fcntl.h>
 #include <malloc.h>
@@ -119,6 +120,72 @@ std::string FolderOf(const std::string& path)
     if (cut == 0)
         return std::string(1, kPathSeparator);
     return path.substr(0, cut);
+}
+
+std::string CurrentFolder()
+{
+    std::string folder(4096, '\0');
+    if (!::getcwd(folder.data(), folder.size()))
+        return {};
+    folder.resize(std::strlen(folder.c_str()));
+    return folder;
+}
+
+namespace {
+
+// The length of the valid UTF-8 sequence at `s` (at most `n` bytes), 0 when
+// none begins there: no overlong forms, no surrogates, nothing past U+10FFFF.
+std::size_t Utf8SequenceLength(const unsigned char* s, std::size_t n)
+{
+    const unsigned char b = s[0];
+    if (b < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        length = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3;
+        if (b == 0xE0)
+            low = 0xA0;
+        else if (b == 0xED)
+            high = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4;
+        if (b == 0xF0)
+            low = 0x90;
+        else if (b == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (n < length || s[1] < low || s[1] > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+        if (s[i] < 0x80 || s[i] > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
+}  // namespace
+
+std::string FileNameForDisplay(const std::string& name)
+{
+    std::string text;
+    text.reserve(name.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
+    for (std::size_t i = 0; i < name.size();) {
+        const std::size_t length = Utf8SequenceLength(bytes + i, name.size() - i);
+        if (length == 0) {
+            text += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            text.append(name, i, length);
+            i += length;
+        }
+    }
+    return text;
 }
 
 void LimitHeapArenas()

@@ -175,9 +175,12 @@ void wxListFrame::ShowFolder(const std::string&)
         if (kind != platform::FileKind::Regular)
             break;
         const recordings::RowTimes times = recordings::TimesForRow(name, platform::LocalTime(facts.written));
-        const wxSkinListCell row[] = {Cell(105, wxString::FromUTF8(times.date), 0),
-                                      Cell(105, wxString::FromUTF8(times.time), 1),
-                                      Cell(420, wxString::FromUTF8(name), 2)};
+        wxSkinListCell row[] = {Cell(105, wxString::FromUTF8(times.date), 0),
+                                Cell(105, wxString::FromUTF8(times.time), 1),
+                                Cell(420, wxString::FromUTF8(platform::FileNameForDisplay(name)), 2)};
+        // A name that is not valid UTF-8 shows replacement characters; a
+        // double click still opens the file by its own name.
+        row[2].key = name;
         list->AppendRow(3, row);
     }
     list->Refresh(false);
@@ -186,7 +189,7 @@ void wxListFrame::ShowFolder(const std::string&)
 void wxListFrame::HighlightRecording(const std::string& name)
 {
     wxSkinListCtrl* list = controls_.recordingsList;
-    list->SetSelection(list->FindRow(2, wxString::FromUTF8(name)));
+    list->SetSelection(list->FindRow(2, wxString::FromUTF8(platform::FileNameForDisplay(name))));
 }
 
 int wxListFrame::ListHeight() const

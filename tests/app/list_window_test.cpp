@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 // After gtest: the X11 headers define None.
 #include <utime.h>
+#include <wx/stattext.h>
 #include <wx/uiaction.h>
 #include <X11/extensions/XTest.h>
 #include <X11/Xlib.h>
@@ -489,6 +490,41 @@ TEST_F(ListWindowTest, ADoubleClickOnTheDateCellOpensTheRow)
     ShowsAt(440, 60, kYellow);
     const wxImage shot = Grab(rows_);
     EXPECT_EQ(ColourText(shot, 3, 5), ColourText(wxColour(52, 52, 52))) << "row 0 highlighted too";
+    EXPECT_TRUE(messages_.empty()) << messages_.front();
+}
+
+TEST_F(ListWindowTest, NamesThatAreNotUtf8ShowReplacementsAndStillOpen)
+{
+    // Latin-1 bytes from another system's camera software, and a name cut
+    // inside a character.
+    const std::string latin1 = "th\xE1ng_6.mp4";
+    const std::string cut = "b\xC4.mp4";
+    MakeFolder({{latin1, "short_3s.mp4"}, {cut, "short_3s.mp4"}});
+    ASSERT_EQ(rows_->GetRowCount(), 2);
+    struct Row {
+        const std::string& name;
+        const char* shown;
+    };
+    const Row rows[] = {{cut, "b\xEF\xBF\xBD.mp4"}, {latin1, "th\xEF\xBF\xBDng_6.mp4"}};
+    for (int index = 0; index < 2; ++index) {
+        SCOPED_TRACE(rows[index].shown);
+        EXPECT_EQ(Text(2, index), rows[index].shown);
+        Pump(200ms);
+        wxPoint point;
+        ASSERT_TRUE(RowPoint(index, &point));
+        wxUIActionSimulator sim;
+        sim.MouseMove(point);
+        Pump(50ms);
+        sim.MouseDblClick();
+        ASSERT_TRUE(PumpUntil([&] { return player_->GetCurrentName() == rows[index].name; }, 3s))
+            << "playing '" << player_->GetCurrentName() << "'";
+        EXPECT_EQ(player_->GetCurrentPath(), folder_.File(rows[index].name));
+        EXPECT_TRUE(WaitPlayingPast(0));
+        EXPECT_EQ(rows_->GetSelection(), index);
+        EXPECT_EQ(Label(player_->Controls().txtFilename), rows[index].shown);
+        // The next double click is a new request.
+        Pump(600ms);
+    }
     EXPECT_TRUE(messages_.empty()) << messages_.front();
 }
 

@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <wx/stattext.h>
 
 #include "app/capture_frame.h"
 #include "app/player_events.h"
 #include "app/player_window_fixture.h"
+#include "support/temp_files.h"
 #include "skin/controls/skin_buttons.h"
 #include "skin/controls/skin_static.h"
 #include "skin/frames/modal.h"
@@ -89,6 +91,32 @@ TEST_F(PlayerCaptureTest, CapturesAreNumberedAndAFreedNumberIsUsedAgain)
     EXPECT_TRUE(IsPngOfSize(Shot(1), 320, 240));
     EXPECT_FALSE(PathExists(Shot(3)));
     EXPECT_EQ(CaptureCount(), 2);
+}
+
+// The picture is named from the recording's whole name, not from the cut
+// label, and a long name of non-ASCII characters is cut between characters.
+TEST_F(PlayerCaptureTest, LongNonAsciiNamesAreShownCutAndCapturedWhole)
+{
+    const std::string name =
+        "Hành trình ngày 30 tháng 6 năm 2015 từ Hà Nội đến Hải Phòng qua cầu Thanh Trì và quốc lộ 5.MP4";
+    testsupport::TempFolder folder("capture-names");
+    const std::string path = folder.File(name);
+    std::filesystem::copy_file(testsupport::FixturePath("drive_moov_last.mp4"), path);
+    player_->OpenRecording(path, name);
+    ASSERT_TRUE(WaitPlayingPast(300));
+    unsigned w = 0, h = 0;
+    ASSERT_TRUE(PumpUntil([&] { Engine()->GetVideoSize(&w, &h); return w > 0; }, 5s));
+
+    const wxString shown = player_->Controls().txtFilename->GetLabel();
+    ASSERT_FALSE(shown.empty()) << "the name field went blank";
+    EXPECT_TRUE(wxString::FromUTF8(name).StartsWith(shown)) << shown.utf8_str();
+    EXPECT_LT(shown.length(), wxString::FromUTF8(name).length()) << "the name is cut to the field";
+
+    Click(player_->Controls().btnCapture);
+    const std::string picture = player_->GetCaptureFolder() + name.substr(0, name.size() - 4) + "_0001.PNG";
+    ASSERT_TRUE(WaitFile(picture)) << picture;
+    EXPECT_TRUE(IsPngOfSize(picture, 320, 240));
+    EXPECT_EQ(CaptureCount(), 1);
 }
 
 // Any existing path takes its number, even one that cannot be read as a

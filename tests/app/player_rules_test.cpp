@@ -48,6 +48,9 @@ TEST(PlayerClock, StreamShareOfTheDurationInSinglePrecision)
         {1.0f, 9000, 9000, 100},
         {0.3333333f, 10000, 3333, 33},
         {0.25f, 0, 0, 25},
+        // No position (stopped, or not open yet): the start.
+        {-1.0f, 9000, 0, 0},
+        {-0.5f, 9000, 0, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.position);
@@ -116,6 +119,25 @@ TEST(PlayerLayout, NameCutAndProgressWidth)
     EXPECT_EQ(player::CutName("20150101_101010.MP4", 70, 7), "20150101_1");
     EXPECT_EQ(player::CutName("abc", 0, 8), "");
     EXPECT_EQ(player::CutName("", 400, 8), "");
+
+    // Counted and cut in characters, never inside one.
+    struct Case {
+        const char* text;
+        int x, divisor;
+        const char* shown;
+    };
+    const Case characters[] = {
+        {"Ngày 30 tháng 6 năm 2015.MP4", 64, 8, "Ngày 30 "},
+        {"Ngày 30 tháng 6 năm 2015.MP4", 32, 8, "Ngày"},
+        {"Ngày 30 tháng 6 năm 2015.MP4", 24, 8, "Ngà"},
+        {"tháng 6 năm", 88, 8, "tháng 6 năm"},
+        {"tháng 6 năm", 80, 8, "tháng 6 nă"},
+        {"行車記錄.MP4", 24, 8, "行車記"},
+        {"🚗🚗.ts", 8, 8, "🚗"},
+        {"a\xEF\xBF\xBD" "b", 16, 8, "a\xEF\xBF\xBD"},
+    };
+    for (const Case& c : characters)
+        EXPECT_EQ(player::CutName(c.text, c.x, c.divisor), c.shown) << c.text << " at " << c.x;
 
     EXPECT_EQ(player::ProgressWidth(600, 100, 36), 429);
     EXPECT_EQ(player::ProgressWidth(172, 100, 36), 1);
@@ -198,6 +220,29 @@ TEST(PlayerKeys, EachKeyStandsForOneControl)
     }
 }
 
+TEST(PlayerClock, StoppedStandsAtTheStartWithTheTotalKept)
+{
+    struct Row {
+        const char* what;
+        player::ClockReading before;
+        std::int64_t total;
+    };
+    const Row rows[] = {
+        {"a stream stopped (position -1)", player::StreamClock(-1.0f, 20000), 20000},
+        {"a stream stopped halfway", player::StreamClock(0.5f, 20000), 20000},
+        {"an MP4 whose time libVLC no longer knows", player::MediaClock(20000, -1), 20000},
+        {"an MP4 at 7 s", player::MediaClock(20000, 7000), 20000},
+        {"nothing known", player::MediaClock(-1, -1), 0},
+    };
+    for (const Row& row : rows) {
+        const player::ClockReading clock = player::StoppedClock(row.before);
+        EXPECT_EQ(clock.elapsed, 0) << row.what;
+        EXPECT_EQ(clock.progress, 0) << row.what;
+        EXPECT_EQ(clock.total, row.total) << row.what;
+        EXPECT_EQ(player::FormatElapsed(clock.elapsed), "00:00:00") << row.what;
+    }
+}
+
 TEST(PlayerKeys, SeekAndVolumeStepsStayInRange)
 {
     struct TimeRow {
@@ -269,6 +314,11 @@ TEST(PlayerCapture, NamesFromTheShownLabel)
     // Four characters or fewer leave an empty base.
     EXPECT_EQ(player::CaptureFileName("/p/", ".MP4", 2), "/p/_0002.PNG");
     EXPECT_EQ(player::CaptureFileName("/p/", " ", 1), "/p/_0001.PNG");
+    // The whole name, however long, in whatever bytes it has.
+    const std::string vietnamese = "Hành trình ngày 30 tháng 6 năm 2015 từ Hà Nội đến Hải Phòng qua cầu Thanh Trì.MP4";
+    EXPECT_EQ(player::CaptureFileName("/p/", vietnamese, 1),
+              "/p/Hành trình ngày 30 tháng 6 năm 2015 từ Hà Nội đến Hải Phòng qua cầu Thanh Trì_0001.PNG");
+    EXPECT_EQ(player::CaptureFileName("/p/", "clip\xC4\xFF.MP4", 3), "/p/clip\xC4\xFF_0003.PNG");
 }
 
 TEST(PlayerCapture, FirstFreeNumberAndGivingUp)

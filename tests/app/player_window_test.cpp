@@ -63,6 +63,28 @@ TEST_F(PlayerWindowTest, PlayAfterStopStartsTheRecordingAgain)
     EXPECT_TRUE(player_->Controls().btnPause->IsShown());
 }
 
+TEST_F(PlayerWindowTest, AfterStopTheClockAndTheSliderStandAtTheStart)
+{
+    for (const std::string name : {"drive_moov_last.mp4", "drive.ts"}) {
+        SCOPED_TRACE(name);
+        OpenFixture(name);
+        ASSERT_TRUE(PumpUntil([&] { return Label(player_->Controls().txtElapsed) >= "00:00:02"; }, 8s))
+            << "elapsed " << Label(player_->Controls().txtElapsed);
+        const std::string total = Label(player_->Controls().txtTotal);
+        Click(player_->Controls().btnStop);
+        ASSERT_TRUE(WaitState(STATE_STOPPED)) << "state " << Engine()->GetState();
+        EXPECT_TRUE(PumpUntil([&] { return Label(player_->Controls().txtElapsed) == "00:00:00"; }, 2s))
+            << "elapsed " << Label(player_->Controls().txtElapsed);
+        EXPECT_EQ(player_->Controls().slnProgress->GetValue(), 0);
+        // Late notifications from the stopped player change nothing.
+        Pump(300ms);
+        EXPECT_EQ(Label(player_->Controls().txtElapsed), "00:00:00");
+        EXPECT_EQ(player_->Controls().slnProgress->GetValue(), 0);
+        EXPECT_EQ(Label(player_->Controls().txtTotal).rfind("/00:00:", 0), 0u) << Label(player_->Controls().txtTotal);
+        EXPECT_EQ(Label(player_->Controls().txtTotal).find('-'), std::string::npos) << "total was " << total;
+    }
+}
+
 TEST_F(PlayerWindowTest, PlayWithNothingOpenedDoesNothing)
 {
     const int before = Engine()->GetState();

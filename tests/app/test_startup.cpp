@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "platform/platform.h"
 #include "orvana_version.h"
 
 namespace {
@@ -29,6 +30,58 @@ TEST(SplitRecordingArgument, SplitsAtTheLastSeparator)
         EXPECT_EQ(parts.folder, row.folder);
         EXPECT_EQ(parts.name, row.name);
     }
+}
+
+TEST(AbsoluteRecordingPath, ARelativeArgumentJoinsTheWorkingFolder)
+{
+    struct Row {
+        const char* argument;
+        const char* working;
+        const char* path;
+    };
+    const Row rows[] = {
+        {"clip.mp4", "/home/driver", "/home/driver/clip.mp4"},
+        {"./clip.mp4", "/home/driver", "/home/driver/clip.mp4"},
+        {"normal/clip.mp4", "/media/card/Camera", "/media/card/Camera/normal/clip.mp4"},
+        {"normal//./clip.mp4", "/media/card/Camera/", "/media/card/Camera/normal/clip.mp4"},
+        {"../other/clip.mp4", "/home/driver", "/home/driver/../other/clip.mp4"},
+        {"clip.mp4", "/", "/clip.mp4"},
+        {"/media/card/clip.mp4", "/home/driver", "/media/card/clip.mp4"},
+        {"clip.mp4", "", "clip.mp4"},
+        {"clip.mp4", "relative", "clip.mp4"},
+        {"", "/home/driver", ""},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(AbsoluteRecordingPath(row.argument, row.working), row.path)
+            << row.argument << " in " << row.working;
+    }
+    // Then the split finds the folder the list and stepping need.
+    const RecordingArgument parts = SplitRecordingArgument(AbsoluteRecordingPath("clip.mp4", "/home/driver"));
+    EXPECT_EQ(parts.folder, "/home/driver");
+    EXPECT_EQ(parts.name, "clip.mp4");
+}
+
+TEST(FileNameForDisplay, InvalidBytesBecomeReplacementCharacters)
+{
+    struct Row {
+        const char* name;
+        const char* shown;
+        const char* why;
+    };
+    const Row rows[] = {
+        {"clip0001.MP4", "clip0001.MP4", "ASCII"},
+        {"tháng 6.MP4", "tháng 6.MP4", "valid UTF-8"},
+        {"🚗.ts", "🚗.ts", "four-byte sequence"},
+        {"th\xE1ng.MP4", "th\xEF\xBF\xBDng.MP4", "Latin-1 byte"},
+        {"n\xC4", "n\xEF\xBF\xBD", "sequence cut at the end"},
+        {"\xC0\xAF.MP4", "\xEF\xBF\xBD\xEF\xBF\xBD.MP4", "overlong form"},
+        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", "surrogate"},
+        {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", "past U+10FFFF"},
+        {"\xFF\xFE", "\xEF\xBF\xBD\xEF\xBF\xBD", "bytes that begin nothing"},
+        {"", "", "empty"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(platform::FileNameForDisplay(row.name), row.shown) << row.why;
 }
 
 TEST(SplitRecordingArgument, LongPartsAreKeptWhole)

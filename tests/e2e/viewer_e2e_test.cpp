@@ -506,9 +506,11 @@ TEST_F(ViewerSession, NoArgumentOrTwoOpenTheWindowsWithNothingPlaying)
     }
 }
 
-TEST_F(ViewerSession, AnArgumentWithoutAFolderIsOpenedAsGiven)
+TEST_F(ViewerSession, ABareNameIsFoundInTheWorkingFolder)
 {
-    // Started in the card's folder, the bare name opens as a relative path.
+    // Started in the card's folder with the bare name, as typed in a
+    // terminal: the working folder is the recording's folder, so the list
+    // and stepping have it and the drive goes on to the next recording.
     run_ = std::make_unique<ViewerRun>();
     RunOptions options;
     options.arguments = {Card(0).name};
@@ -517,10 +519,10 @@ TEST_F(ViewerSession, AnArgumentWithoutAFolderIsOpenedAsGiven)
     std::string error;
     ASSERT_TRUE(run_->Start(options, &error)) << error;
     ASSERT_NE(Screen().WaitForTitle(kPlayerTitle, 30000), 0u);
-    EXPECT_GE(FollowRecording(Card(0), 0, 20000), 0) << "the recording named without a folder did not play";
-    // With an empty folder there is nothing to go on to.
-    SleepMs(3500);
-    EXPECT_LT(run_->WaitPosition(Card(1).records[0], 0, 0), 0);
+    const long first = FollowRecording(Card(0), 0, 20000);
+    EXPECT_GE(first, 0) << "the recording named without a folder did not play";
+    EXPECT_GE(FollowRecording(Card(1), first < 0 ? 0 : static_cast<size_t>(first), 20000), 0)
+        << "the next recording of the working folder did not follow";
 }
 
 }  // namespace

@@ -196,7 +196,8 @@ void wxSkinListCtrl::OnDoubleClick(wxMouseEvent& event)
     // A repeat of the double click within the interval is the same request.
     if (last != 0 && now >= last && now - last < kOpenIntervalMs)
         return;
-    m_owner->SetSelectedName(std::string(m_cells[2][row].text.utf8_str()));
+    const wxSkinListCell& cell = m_cells[2][row];
+    m_owner->SetSelectedName(cell.key.empty() ? std::string(cell.text.utf8_str()) : cell.key);
     m_owner->PostOpenSelected();
     last = platform::TickCount();
 }

@@ -25,6 +25,7 @@ struct wxSkinListCell {
     wxColour background;    // fill and outline
     wxColour textColour;
     int extra = 0;          // copied, never read
+    std::string key;        // what a double click on the row hands the owner; the text when empty
 };
 
 // What the list asks of the window that opens its rows.

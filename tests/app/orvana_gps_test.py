@@ -119,9 +119,7 @@ try:
         rc, out, err = run(path, timeout=10)
         check(rc == 1 and out.startswith(f"# kind={kind} accepted=no records=0 "), f"{name}: {rc} {out[:60]!r}")
         check(err.endswith(f"orvana-gps: {path} is not a recording the viewer plays\n"), f"{name}: stderr {err!r}")
-    # TODO(item 3): a read error part-way (exit 1 naming the byte offset,
-    # nothing on standard output) needs the FUSE mirror that fails reads
-    # from an offset; the readers' own tables cover it meanwhile.
+    # A read error part-way is tried on a failing card in card_failure_test.
 finally:
     shutil.rmtree(scratch, ignore_errors=True)
 

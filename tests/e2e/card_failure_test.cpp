@@ -1,10 +1,11 @@
-// A memory card that fails under the real viewer: reads that fail from the
-// middle of a recording, files and folders that vanish, the card pulled
-// while a recording plays, a picture saved after it went away. The card is
-// failing_card_fs, a FUSE mirror of a folder of generated recordings, whose
-// failures are switched on at the moment each case chooses. In every case
-// the viewer must stay alive and answer, show at most one message box, end
-// normally when its window is closed, and leave the card as it was.
+// A memory card that fails under the real viewer and under orvana-gps: reads
+// that fail from the middle of a recording, files and folders that vanish,
+// the card pulled while a recording plays, a picture saved after it went
+// away. The card is failing_card_fs, a FUSE mirror of a folder of generated
+// recordings, whose failures are switched on at the moment each case
+// chooses. In every case the viewer must stay alive and answer, show at most
+// one message box, end normally when its window is closed, and leave the
+// card as it was; orvana-gps says where a read failed.
 
 #include <algorithm>
 #include <csignal>
@@ -15,16 +16,21 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "e2e/viewer_session.h"
+#include "support/desktop/failing_card.h"
 
 namespace {
 
 using namespace e2e;
+using desktop::FailingCard;
+using desktop::FailingCardUsable;
+using desktop::TempDir;
 
 const char kPlayerTitle[] = "ORVANA Q90     ";
 const char kMessageTitle[] = "Message";
@@ -48,88 +54,6 @@ constexpr Spot kListOpen{57, 44};
 constexpr Spot kCancelFromRight{141, 24};
 constexpr Rect kClock{470, 514, 130, 18};
 constexpr Rect kVolumeText{0, 540, 720, 40};
-
-bool FuseUsable(std::string* why)
-{
-    if (std::string(ORVANA_CARD_FS).empty())
-        *why = "failing_card_fs was not built (libfuse3-dev missing when configured)";
-    else if (::access("/dev/fuse", R_OK | W_OK) != 0)
-        *why = "/dev/fuse is not there or not usable";
-    else if (desktop::FindInPath("fusermount3").empty())
-        *why = "fusermount3 is not installed (Debian: fuse3)";
-    return why->empty();
-}
-
-bool IsMountPoint(const std::string& path)
-{
-    struct stat here, parent;
-    return ::stat(path.c_str(), &here) == 0 && ::stat((path + "/..").c_str(), &parent) == 0 &&
-           here.st_dev != parent.st_dev;
-}
-
-// The mirror of the card's folder, mounted for one case.
-class FailingCard {
-public:
-    ~FailingCard()
-    {
-        server_.Kill();
-        Unmount(true);
-    }
-
-    bool Mount(const std::string& source, const std::string& work, std::string* why)
-    {
-        mount_ = work + "/card";
-        control_ = work + "/control";
-        log_ = work + "/card.log";
-        ::mkdir(mount_.c_str(), 0755);
-        if (!server_.Start({ORVANA_CARD_FS, "--control=" + control_, "--log=" + log_, source, mount_, "-f"}, {},
-                           log_)) {
-            *why = "failing_card_fs did not start";
-            return false;
-        }
-        const auto start = Clock::now();
-        while (!IsMountPoint(mount_) && server_.Running() && MsSince(start) < 10000)
-            SleepMs(20);
-        if (!IsMountPoint(mount_)) {
-            *why = "FUSE does not mount here: " + ReadFile(log_);
-            return false;
-        }
-        return true;
-    }
-
-    // Replaces the rules at once: a reader sees the old ones or the new.
-    void Rules(const std::string& text)
-    {
-        {
-            std::ofstream out(control_ + ".new", std::ios::trunc);
-            out << text;
-        }
-        ::rename((control_ + ".new").c_str(), control_.c_str());
-    }
-
-    bool Unmount(bool lazy)
-    {
-        // By the mount table: a mount whose server died fails every stat.
-        if (mount_.empty() || ReadFile("/proc/self/mounts").find(" " + mount_ + " ") == std::string::npos)
-            return true;
-        const std::string command = std::string("fusermount3 ") + (lazy ? "-uz" : "-u") + " '" + mount_ + "' 2>/dev/null";
-        return std::system(command.c_str()) == 0;
-    }
-
-    // The card reader's end: every call on the mount fails (ENOTCONN).
-    void KillServer()
-    {
-        if (server_.Pid() > 0)
-            ::kill(server_.Pid(), SIGKILL);
-    }
-
-    const std::string& Path() const { return mount_; }
-    std::string Log() const { return ReadFile(log_); }
-
-private:
-    Process server_;
-    std::string mount_, control_, log_;
-};
 
 // Every file below `root` with its bytes.
 std::map<std::string, std::string> Contents(const std::string& root)
@@ -190,7 +114,7 @@ protected:
     void SetUp() override
     {
         std::string why;
-        if (!FuseUsable(&why))
+        if (!FailingCardUsable(&why))
             GTEST_SKIP() << why;
         source_ = ORVANA_FAILING_CARD;
         for (const char* r : kRecordings)
@@ -454,6 +378,67 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Card, CardFails, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
 
+// orvana-gps on the same card: a read that fails part-way is an error that
+// says where, and nothing goes to standard output as if it were complete.
+TEST(OrvanaGpsOnAFailingCard, SaysWhereTheReadFailedAndPrintsNothing)
+{
+    std::string why;
+    if (!FailingCardUsable(&why))
+        GTEST_SKIP() << why;
+    const std::string source = ORVANA_FAILING_CARD;
+    TempDir work("orvana-gps-card.");
+    ASSERT_FALSE(work.Path().empty());
+    FailingCard card;
+    if (!card.Mount(source, work.Path(), &why))
+        GTEST_SKIP() << why;
+
+    struct Row {
+        int recording;
+        const char* error;
+        const char* flag;  // "" for the CSV, "--gpx"
+    };
+    // Index last (its read fails) and transport streams (read whole).
+    const Row rows[] = {{1, "EIO", ""}, {1, "ENXIO", "--gpx"}, {2, "EIO", ""}, {2, "ENXIO", "--gpx"}};
+    for (const Row& row : rows) {
+        const std::string rule = std::string(kFolder) + "/" + kRecordings[row.recording];
+        const long size = FileSize(source + rule);
+        ASSERT_GT(size, 0) << rule;
+        const long from = size / 2;
+        SCOPED_TRACE(rule + " " + row.error + " " + row.flag);
+        card.Rules(std::string("fail ") + row.error + " " + std::to_string(from) + " " + rule + "\n");
+
+        const std::string path = card.Path() + rule;
+        const std::string out = work.Path() + "/out", err = work.Path() + "/err";
+        const std::string command = std::string("timeout 30 '") + ORVANA_GPS + "' " + row.flag + " '" + path +
+                                    "' >'" + out + "' 2>'" + err + "'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(ReadFile(out), "") << "something went out as if complete";
+        // The stream reader's own diagnostic lines may come first.
+        std::string said = ReadFile(err);
+        ASSERT_FALSE(said.empty());
+        ASSERT_EQ(said.back(), '\n') << said;
+        said.pop_back();
+        said = said.substr(said.rfind('\n') == std::string::npos ? 0 : said.rfind('\n') + 1);
+        const std::string head = "orvana-gps: " + path + ": read error at byte ";
+        ASSERT_EQ(said.rfind(head, 0), 0u) << said;
+        const long at = std::atol(said.c_str() + head.size());
+        EXPECT_GE(at, from) << said;
+        EXPECT_LT(at, size) << said;
+    }
+    // An index at the start holds all the telemetry: a failure past it
+    // takes nothing away. And read whole again, the stream is complete.
+    const std::string first = std::string(kFolder) + "/" + kRecordings[0];
+    card.Rules("fail EIO " + std::to_string(FileSize(source + first) / 2) + " " + first + "\n");
+    for (const std::string& rule : {first, std::string(kFolder) + "/" + kRecordings[2]}) {
+        const std::string command =
+            std::string("timeout 30 '") + ORVANA_GPS + "' '" + card.Path() + rule + "' >/dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << rule;
+        card.Rules("");
+    }
+}
+
 }  // namespace
 
 // Without FUSE the whole program is skipped (ctest's SKIP_RETURN_CODE), with
@@ -462,7 +447,7 @@ int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     std::string why;
-    if (!FuseUsable(&why)) {
+    if (!FailingCardUsable(&why)) {
         std::printf("skipped: %s\n", why.c_str());
         return 77;
     }

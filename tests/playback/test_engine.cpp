@@ -528,9 +528,4 @@ TEST_F(EngineTest, ATransportStreamStillBeingWrittenPlays)
     EXPECT_TRUE(messages_.empty());
 }
 
-// TODO(item 3): a read error in the middle of a transport stream or an MP4
-// (the records before it kept, the clock on libVLC's length, one message
-// "<name> could not be read whole.") needs the FUSE mirror that fails
-// reads from an offset.
-
 }  // namespace

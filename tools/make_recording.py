@@ -198,6 +198,9 @@ FIXTURES = [
     ('cut', Options(container='ts', seconds=10, cut_at=0.7)),
     ('not_a_stream', Options(container='text')),
     ('short_3s', Options(container='ts', seconds=3)),
+    # Long enough that opening it reads only its start (a card failing
+    # part-way).
+    ('drive_40s', Options(container='ts', seconds=40)),
 ]
 
 

@@ -123,7 +123,10 @@ void wxMainFrame::OnTimeUpdate(wxCommandEvent&)
         // in; also for good when the pass could not read the file whole.
         const std::int64_t total = player::StreamTotal(!telemetry->pending && !telemetry->ReadFailed(),
                                                        telemetry->streamDuration, engine_->GetLength());
-        clock = player::StreamClock(engine_->GetPosition(), total);
+        if (total <= 0 && (telemetry->pending || telemetry->ReadFailed()))
+            clock = player::StreamClockWithoutLength(engine_->GetPosition(), engine_->GetTime());
+        else
+            clock = player::StreamClock(engine_->GetPosition(), total);
     } else {
         mediaLength_ = engine_->GetLength();
         clock = player::MediaClock(mediaLength_, engine_->GetTime());

@@ -38,6 +38,18 @@ std::int64_t StreamTotal(bool durationKnown, std::int64_t streamDuration, std::i
     return mediaLength > 0 ? mediaLength : 0;
 }
 
+ClockReading StreamClockWithoutLength(float position, std::int64_t time)
+{
+    if (!(position >= 0.0f))
+        position = 0.0f;
+    ClockReading reading;
+    reading.elapsed = time > 0 ? time : 0;
+    reading.progress = static_cast<int>(position * 100.0f);
+    if (position >= 0.01f)
+        reading.total = std::llround(static_cast<double>(reading.elapsed) / static_cast<double>(position));
+    return reading;
+}
+
 ClockReading MediaClock(std::int64_t length, std::int64_t time)
 {
     ClockReading reading;

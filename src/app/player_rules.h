@@ -29,6 +29,11 @@ ClockReading StreamClock(float position, std::int64_t durationMs);
 // telemetry pass has told it, libVLC's length until then (0 while that is
 // unknown too), so the read-out runs from the first frame on.
 std::int64_t StreamTotal(bool durationKnown, std::int64_t streamDuration, std::int64_t mediaLength);
+// A transport stream whose length nobody knows (its end could not be read,
+// by the pass nor by libVLC): libVLC's time, and a total told from its time
+// and its position (which libVLC takes from the bytes read), once the
+// position is past 1 %.
+ClockReading StreamClockWithoutLength(float position, std::int64_t time);
 // Any other recording: libVLC's length and time.
 ClockReading MediaClock(std::int64_t length, std::int64_t time);
 // Stopped, libVLC answers a position of -1 and a time of -1 or 0: the

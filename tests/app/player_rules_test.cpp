@@ -88,6 +88,34 @@ TEST(PlayerClock, StreamTotalIsLibVlcsLengthUntilTheDurationIsKnown)
     EXPECT_EQ(clock.progress, 50);
 }
 
+// Neither the pass nor libVLC could read the stream's end: libVLC's time,
+// and the total its time and position tell.
+TEST(PlayerClock, AStreamWithoutALengthRunsOnLibVlcsTime)
+{
+    struct Row {
+        float position;
+        long long time;
+        long long elapsed;
+        long long total;
+        int progress;
+    };
+    const Row rows[] = {
+        {0.25f, 10000, 10000, 40000, 25},
+        {0.5f, 20010, 20010, 40020, 50},
+        {0.005f, 200, 200, 0, 0},   // too early to tell a total
+        {-1.0f, 5000, 5000, 0, 0},  // no position
+        {0.3f, -1, 0, 0, 30},       // no time
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.position << " " << row.time);
+        const player::ClockReading clock = player::StreamClockWithoutLength(row.position, row.time);
+        EXPECT_EQ(clock.elapsed, row.elapsed);
+        EXPECT_EQ(clock.total, row.total);
+        EXPECT_EQ(clock.progress, row.progress);
+        EXPECT_FALSE(clock.unknown);
+    }
+}
+
 TEST(PlayerClock, MediaProgressAndUnknownCounts)
 {
     struct Row {

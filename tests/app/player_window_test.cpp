@@ -3,6 +3,8 @@
 // read-outs, seeking, volume and speed.
 
 #include <chrono>
+#include <filesystem>
+#include <utility>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -12,6 +14,8 @@
 #include "app/player_window_fixture.h"
 #include "skin/controls/skin_buttons.h"
 #include "skin/controls/skin_sliders.h"
+#include "support/desktop/failing_card.h"
+#include "support/desktop/temp_dir.h"
 #include "support/gui_test.h"
 
 using namespace std::chrono_literals;
@@ -172,6 +176,58 @@ TEST_F(PlayerWindowTest, ClockFollowsPlayback)
             EXPECT_EQ(Label(player_->Controls().txtTotal), "/00:00:03");
         }
     }
+}
+
+// A card going bad part-way through a recording (reads from three quarters
+// on fail): the records before the failed read stay, the clock runs, and
+// one message says that the recording could not be read whole.
+TEST_F(PlayerWindowTest, AReadErrorPartWayKeepsTheClockAndSaysSoOnce)
+{
+    std::string why;
+    if (!desktop::FailingCardUsable(&why))
+        GTEST_SKIP() << why;
+    desktop::TempDir work("orvana-player-card.");
+    ASSERT_FALSE(work.Path().empty());
+    const std::string source = work.Path() + "/source";
+    std::filesystem::create_directory(source);
+    // A transport stream long enough that opening it reads nothing near the
+    // failure: its telemetry is read from the whole file (an MP4's sits in
+    // its index, whose read errors orvana-gps's card test tries).
+    const std::pair<const char*, const char*> recordings[] = {{"d01_0001.ts", "drive_40s.ts"}};
+    for (const auto& [name, fixture] : recordings)
+        std::filesystem::copy_file(testsupport::FixturePath(fixture), source + "/" + name);
+    desktop::FailingCard card;
+    if (!card.Mount(source, work.Path(), &why))
+        GTEST_SKIP() << why;
+    player_->SetFolder(card.Path());
+
+    for (const auto& [name, fixture] : recordings) {
+        SCOPED_TRACE(name);
+        const auto size = std::filesystem::file_size(source + "/" + name);
+        card.Rules("fail EIO " + std::to_string(size / 4 * 3) + " /" + name + "\n");
+        messages_.clear();
+        player_->OpenRecording(card.Path() + "/" + name, name);
+        ASSERT_TRUE(WaitPlayingPast(1500));
+        EXPECT_TRUE(PumpUntil([&] { return !messages_.empty(); }, 20s)) << "no message";
+        // Neither the pass nor libVLC read the stream's end: the clock runs
+        // on libVLC's time, the total told from how far it has read.
+        EXPECT_TRUE(PumpUntil([&] { return Label(player_->Controls().txtElapsed) >= "00:00:08"; }, 15s))
+            << Label(player_->Controls().txtElapsed);
+        const std::string total = Label(player_->Controls().txtTotal);
+        EXPECT_GE(total, "/00:00:28") << "no total of the whole recording on the clock";
+        EXPECT_LE(total, "/00:00:52");
+        EXPECT_GT(player_->Controls().slnProgress->GetValue(), 0) << "the slider stands at its start";
+        const auto telemetry = Engine()->Telemetry();
+        EXPECT_TRUE(telemetry->ReadFailed());
+        EXPECT_GT(telemetry->timeline.Count(), 10) << "the records before the failed read";
+        EXPECT_LT(telemetry->timeline.Count(), 40) << "records past the failed read";
+        Pump(1500ms);
+        ASSERT_EQ(messages_.size(), 1u) << ::testing::PrintToString(messages_);
+        EXPECT_NE(messages_[0].find(std::string(name) + " could not be read whole."), std::string::npos) << messages_[0];
+        player_->GetEngine()->Stop();
+        ASSERT_TRUE(WaitState(STATE_STOPPED));
+    }
+    card.Rules("");
 }
 
 wxCommandEvent SliderEvent(wxWindow* slider, int value)

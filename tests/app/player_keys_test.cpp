@@ -1,7 +1,9 @@
 // The player's keyboard shortcuts, typed as a keyboard types them (X test
 // key events to the window with the input focus): each key leaves the window
 // set in the state a click on its button leaves it in, whichever of the
-// player, list and map windows has the focus, the map's web view included.
+// player, list and map windows has the focus, the map's web view included;
+// once the map's page has the keyboard (a click into the map), the arrows
+// and + and - are the page's own.
 
 #include <chrono>
 #include <filesystem>
@@ -20,6 +22,8 @@
 #include "app/player_window_fixture.h"
 #include "skin/controls/skin_buttons.h"
 #include "skin/controls/skin_sliders.h"
+#include "skin/controls/skin_static.h"
+#include "support/desktop/window_manager_suite.h"
 #include "support/gui_test.h"
 #include "support/temp_files.h"
 
@@ -339,5 +343,72 @@ TEST_F(PlayerKeysTest, CombinationsWithControlOrAltAreNotShortcuts)
     PlayerState after = State();
     EXPECT_EQ(after, before);
 }
+
+// Under a window manager, as a driver has it: a click into the map gives
+// its page the keyboard; the arrows and + and - then pan and zoom the map,
+// the other keys still drive the player.
+class MapKeysWmTest : public desktop::WindowManagerSuite<PlayerKeysTest>, public ::testing::WithParamInterface<bool> {
+protected:
+    void BeforeStart() override { SkipWithoutWindowManager(); }
+};
+
+TEST_P(MapKeysWmTest, OverTheMapsPageTheArrowsAndPlusMinusAreThePages)
+{
+    const bool byClick = GetParam();
+    Open("a1.mp4");
+    ASSERT_FALSE(HasFatalFailure());
+    FocusOn(player_);
+    TypeKey("space");
+    ASSERT_TRUE(WaitState(STATE_PAUSED));
+    wxWebView* page = hub_.mapWindow->GetWebView();
+    ASSERT_TRUE(PumpUntil([&] { return !page->IsBusy(); }, 10s));
+    // Either way the page has the keyboard: a click into it, or the map
+    // window handing its focus back to the page when it is activated again.
+    Click(page);
+    if (!byClick) {
+        // Away to the player, and back by a click on the map window's title.
+        Click(player_->Controls().txtSpeed);
+        ASSERT_TRUE(PumpUntil([&] { return player_->IsActive(); }, 3s));
+        Click(hub_.mapWindow->GetTitleImage());
+    }
+    ASSERT_FALSE(HasFatalFailure());
+    auto pageHasKeyboard = [&] {
+        wxString focused;
+        return page->RunScript("String(document.hasFocus() && document.activeElement.id === 'map_canvas')", &focused) &&
+               focused == "true";
+    };
+    ASSERT_TRUE(PumpUntil(pageHasKeyboard, 3s)) << "the map has no keyboard";
+    // What the page is given, as its own scripts see it.
+    ASSERT_TRUE(page->RunScript("window.keysSeen = []; document.addEventListener('keydown', function (e) { "
+                                "window.keysSeen.push(e.key); }, true); 'ready'"));
+    const PlayerState before = State();
+    const std::int64_t time = Engine()->GetTime();
+
+    for (const char* key : {"Up", "Down", "Left", "Right", "Shift_L+plus", "minus", "equal", "KP_Add", "KP_Subtract"})
+        TypeKey(key);
+    Pump(300ms);
+    EXPECT_EQ(State(), before) << "a key the map uses reached the player";
+    EXPECT_NEAR(static_cast<double>(Engine()->GetTime()), static_cast<double>(time), 1000.0) << "an arrow seeked";
+    wxString seen;
+    ASSERT_TRUE(page->RunScript("window.keysSeen.join(' ')", &seen));
+    for (const char* key : {"ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "+", "-", "="})
+        EXPECT_NE(seen.Find(key), wxNOT_FOUND) << key << " did not reach the page: " << seen;
+
+    // The other shortcuts work from the page.
+    TypeKey("space");
+    EXPECT_TRUE(WaitState(STATE_PLAYING));
+    TypeKey("n");
+    EXPECT_TRUE(PumpUntil([&] { return player_->GetCurrentName() == "b2.mp4"; }, 3s)) << player_->GetCurrentName();
+    // Elsewhere the arrows are the player's again.
+    Click(hub_.listWindow->Controls().recordingsList);
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() && wxGetTopLevelParent(wxWindow::FindFocus()) == hub_.listWindow; }, 3s));
+    const int volume = player_->Controls().slnVolume->GetValue();
+    TypeKey(volume >= 50 ? "Down" : "Up");
+    EXPECT_TRUE(PumpUntil([&] { return player_->Controls().slnVolume->GetValue() == (volume >= 50 ? volume - 5 : volume + 5); }, 2s))
+        << player_->Controls().slnVolume->GetValue();
+}
+
+INSTANTIATE_TEST_SUITE_P(Focus, MapKeysWmTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "ClickedIntoThePage" : "HandedByTheWindow"; });
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <wx/wfstream.h>
 
 #include "map/maps_settings.h"
+#include "map/maps_settings_reader.h"
 
 namespace mapview {
 
@@ -24,15 +25,24 @@ std::optional<std::string> Environment(const char* name)
 
 MapsSettingSource ReadFile(const std::string& path)
 {
-    MapsSettingSource source;
     const wxString file = wxString::FromUTF8(path);
     if (path.empty() || !wxFileName::IsFileReadable(file))
-        return source;
-    // A broken file must not bring up the toolkit's error box at start-up.
+        return {};
+    // A file that cannot be opened must not bring up an error box either.
     wxLogNull quiet;
     wxFileInputStream stream(file);
     if (!stream.IsOk())
-        return source;
+        return {};
+    return ReadMapsSettingSource(stream);
+}
+
+}  // namespace
+
+MapsSettingSource ReadMapsSettingSource(wxInputStream& stream)
+{
+    MapsSettingSource source;
+    // A broken file must not bring up the toolkit's error box at start-up.
+    wxLogNull quiet;
     // Read from a stream, so the configuration is never written back.
     wxFileConfig config(stream);
     // Values are taken as written: no $VARIABLE expansion.
@@ -48,8 +58,6 @@ MapsSettingSource ReadFile(const std::string& path)
         source.tileServer = value.utf8_string();
     return source;
 }
-
-}  // namespace
 
 MapsSettings LoadMapsSettings(const std::string& path)
 {

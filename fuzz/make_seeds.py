@@ -8,6 +8,7 @@ corpus/ts/: transport streams made by the fixture tool, cut down to a few KB
 (every table and telemetry packet, and the first and last few PES starts of
 the video and audio), in the layouts and with the marks the reader tells
 apart.
+corpus/settings/: settings files as a user writes them, and broken ones.
 """
 
 import os
@@ -127,6 +128,20 @@ def ts_seeds():
         }
 
 
+SETTINGS_SEEDS = {
+    'keyed.conf': b'[Maps]\nServer=https://maps.googleapis.com\nKey=AIzaSyExampleKey0123456789\n',
+    'osm_local.conf': b'[Maps]\nProvider=osm\nTileServer=http://127.0.0.1:8080/tiles/{z}/{x}/{y}.png\n',
+    'subdomains.conf': b'# viewer settings\n[General]\nLanguage=en\n\n[Maps]\nProvider=OSM\n'
+                       b'TileServer=HTTPS://{s}.tiles.example.org/{z}/{y}/{x}{r}.png?key=a%20b&x=1\n',
+    'quoted.conf': b'[Maps]\nServer="http://[::1]:3000/"\nKey = "k\\"ey\\twith escapes"\nProvider=google\n',
+    'crlf_bom.conf': b'\xef\xbb\xbf[Maps]\r\nServer=http://localhost:65535/\r\nKey=$HOME\r\n',
+    'latin1.conf': b'[Maps]\r\nKey=caf\xe9 cl\xe9\nProvider=Google\n',
+    'nested.conf': b'[Maps/Old]\nServer=http://a.example\n[Maps]\nServer=http://b.example:81\nKey=\n',
+    'broken.conf': b'\x00\xff[[[Maps\n=\n[Maps]\nServer=ftp://x\n'
+                   b'TileServer=http://x/{z}/{x}/{y}\'"</script>\n',
+}
+
+
 def write_all(folder, seeds):
     path = os.path.join(HERE, 'corpus', folder)
     os.makedirs(path, exist_ok=True)
@@ -139,3 +154,4 @@ if __name__ == '__main__':
     write_all('mp4', MP4_SEEDS)
     write_all('record_time', RECORD_TIME_SEEDS)
     write_all('ts', ts_seeds())
+    write_all('settings', SETTINGS_SEEDS)

@@ -9,6 +9,9 @@ corpus/ts/: transport streams made by the fixture tool, cut down to a few KB
 the video and audio), in the layouts and with the marks the reader tells
 apart.
 corpus/settings/: settings files as a user writes them, and broken ones.
+corpus/map_addresses/: inputs of fuzz_map_addresses (flags, zoom and the
+centre, then the server, key, provider, tile server and program folder,
+each ended by a 0 byte).
 """
 
 import os
@@ -142,6 +145,27 @@ SETTINGS_SEEDS = {
 }
 
 
+def addresses(fields, flags=0, zoom=13, lat=10.775, lon=106.693333):
+    head = struct.pack('<Bidd', flags, zoom, lat, lon)
+    return head + b''.join(f + b'\0' for f in fields)
+
+
+MAP_ADDRESS_SEEDS = {
+    'google.bin': addresses([b'https://maps.googleapis.com', b'AIzaSyExampleKey', b'google',
+                             b'https://tile.openstreetmap.org/{z}/{x}/{y}.png', b'/usr/lib/orvana']),
+    'local.bin': addresses([b'http://127.0.0.1:8123/', b'k&sensor=true x', b'osm',
+                            b'http://[::1]:81/{z}-{x}-{y}', b'C:\\Program Files\\Orvana'], flags=1),
+    'subdomains.bin': addresses([b'HTTP://Maps.Example.org:8080', b'', b'GooGle',
+                                 b'HTTPS://{s}.tiles.example.org/{z}/{y}/{x}{r}.png?key=a%20b&x=1',
+                                 b'/opt/orvana'], zoom=7, lat=-33.86882, lon=151.209296),
+    'hostile.bin': addresses([b'https://maps.example.org"></script><script>', b'"<>\'\n', b'OSM',
+                              b"http://x/{z}/{x}/{y}'</script><script>alert(1)//",
+                              b'/tmp/it\'s "x"\n</script><!--<script>\\y\xe2\x80\xa8'],
+                             lat=float('nan'), lon=-1e300),
+    'header_only.bin': struct.pack('<Bidd', 0, 0, 0.0, 0.0),
+}
+
+
 def write_all(folder, seeds):
     path = os.path.join(HERE, 'corpus', folder)
     os.makedirs(path, exist_ok=True)
@@ -155,3 +179,4 @@ if __name__ == '__main__':
     write_all('record_time', RECORD_TIME_SEEDS)
     write_all('ts', ts_seeds())
     write_all('settings', SETTINGS_SEEDS)
+    write_all('map_addresses', MAP_ADDRESS_SEEDS)

@@ -12,6 +12,8 @@ corpus/settings/: settings files as a user writes them, and broken ones.
 corpus/map_addresses/: inputs of fuzz_map_addresses (flags, zoom and the
 centre, then the server, key, provider, tile server and program folder,
 each ended by a 0 byte).
+corpus/navigation/: inputs of fuzz_navigation (flags, then the address, a 0
+byte and the page base).
 """
 
 import os
@@ -166,6 +168,18 @@ MAP_ADDRESS_SEEDS = {
 }
 
 
+NAVIGATION_BASE = b'file:///usr/lib/orvana/'
+NAVIGATION_SEEDS = {
+    'page.bin': b'\0' + NAVIGATION_BASE + b'\0' + NAVIGATION_BASE,
+    'clicked_link.bin': b'\2https://www.openstreetmap.org/copyright\0' + NAVIGATION_BASE,
+    'new_window.bin': b'\3HTTP://example.org/terms\0' + NAVIGATION_BASE,
+    'blank_frame.bin': b'\0about:blank\0' + NAVIGATION_BASE,
+    'script.bin': b'\1javascript:alert(1)\0' + NAVIGATION_BASE,
+    'blank_in_link.bin': b'\2https://exa mple.org/\0',
+    'base_itself.bin': b'\6file:///usr/lib/orvana/index.html',
+}
+
+
 def write_all(folder, seeds):
     path = os.path.join(HERE, 'corpus', folder)
     os.makedirs(path, exist_ok=True)
@@ -180,3 +194,4 @@ if __name__ == '__main__':
     write_all('ts', ts_seeds())
     write_all('settings', SETTINGS_SEEDS)
     write_all('map_addresses', MAP_ADDRESS_SEEDS)
+    write_all('navigation', NAVIGATION_SEEDS)

@@ -22,29 +22,27 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "map_checks.h"
 #include "map/maps_settings.h"
 #include "map/page_builder.h"
 #include "map/script_builder.h"
 #include "map/script_text.h"
 
 using fuzzing::Check;
+using fuzzing::IsDigit;
+using fuzzing::IsLetter;
+using fuzzing::IsOriginText;
+using fuzzing::IsTemplateText;
 
 namespace {
 
 constexpr std::size_t kHeaderSize = 21;
 constexpr std::size_t kFieldCount = 5;
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsUnreserved(char c) { return IsLetter(c) || IsDigit(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
 bool IsUpperHex(char c) { return IsDigit(c) || (c >= 'A' && c <= 'F'); }
 bool IsHex(char c) { return IsUpperHex(c) || (c >= 'a' && c <= 'f'); }
 int HexValue(char c) { return IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10; }
-bool StartsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
-
-bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
-
-bool Contains(const char* set, char c) { return c != '\0' && std::strchr(set, c) != nullptr; }
 
 std::string Lower(std::string text)
 {
@@ -110,16 +108,7 @@ void CheckServer(const std::string& text)
     if (!out)
         return;
     Check(mapview::NormalizeMapsServer(*out) == out);
-    std::string authority;
-    if (StartsWith(*out, "http://"))
-        authority = out->substr(7);
-    else if (StartsWith(*out, "https://"))
-        authority = out->substr(8);
-    else
-        Check(false);
-    Check(!authority.empty());
-    for (const char c : authority)
-        Check(IsLetter(c) || IsDigit(c) || Contains("-.:[]", c));
+    Check(IsOriginText(*out));
     // As given but for the scheme's case and one trailing slash.
     Check(SameButScheme(text, *out) || SameButScheme(text, *out + "/"));
     // An accepted origin with a path of placeholders is an accepted template.
@@ -134,19 +123,7 @@ void CheckTileServer(const std::string& text)
         return;
     Check(mapview::NormalizeTileServer(*out) == out);
     Check(SameButScheme(text, *out));
-    Check(StartsWith(*out, "http://") || StartsWith(*out, "https://"));
-    Check(Contains(*out, "{z}") && Contains(*out, "{x}") && Contains(*out, "{y}"));
-    // Address characters and the five placeholders, nothing else: no blank,
-    // double quote, angle bracket, backslash, control or non-ASCII byte.
-    for (std::size_t i = 0; i < out->size(); ++i) {
-        const char c = (*out)[i];
-        if (c == '{') {
-            Check(i + 2 < out->size() && Contains("zxysr", (*out)[i + 1]) && (*out)[i + 2] == '}');
-            i += 2;
-        } else {
-            Check(IsLetter(c) || IsDigit(c) || Contains("-._~:/?#[]@!$&'()*+,;=%", c));
-        }
-    }
+    Check(IsTemplateText(*out));
 }
 
 void CheckProvider(const std::string& text)
@@ -296,20 +273,6 @@ void CheckPages(const mapview::MapsSettings& maps, const std::string& folder, in
     }
 }
 
-void CheckResolved(const mapview::MapsSettingSource& source, const mapview::MapsSettings& settings)
-{
-    const auto server = mapview::NormalizeMapsServer(settings.server);
-    Check(server && *server == settings.server);
-    const auto tiles = mapview::NormalizeTileServer(settings.tileServer);
-    Check(tiles && *tiles == settings.tileServer);
-    Check(settings.key == source.key.value_or(""));
-    const std::string address = mapview::MapsScriptAddress(settings);
-    for (const char c : address) {
-        const auto byte = static_cast<unsigned char>(c);
-        Check(byte > 0x20 && byte < 0x7F && !Contains("\"'<>\\", c));
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -361,7 +324,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string folder = fields[4].value_or("");
     const mapview::MapsSettings resolved = fromEnvironment ? mapview::ResolveMapsSettings(source, {})
                                                            : mapview::ResolveMapsSettings({}, source);
-    CheckResolved(source, resolved);
+    fuzzing::CheckResolved(source, resolved);
     CheckPages(resolved, folder, zoom, latitude, longitude);
 
     // Values put in by hand, not resolved: the page still keeps them in.

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include <wx/debug.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -22,6 +23,20 @@ std::optional<std::string> Environment(const char* name)
         return std::nullopt;
     return std::string(value);
 }
+
+// The toolkit asserts on lines a hand-edited file can hold (a group written
+// twice, an entry without a name), then reads on as it should: its assert
+// box must not come up at start-up either.
+class NoToolkitAsserts {
+public:
+    NoToolkitAsserts() : old_(wxSetAssertHandler(nullptr)) {}
+    ~NoToolkitAsserts() { wxSetAssertHandler(old_); }
+    NoToolkitAsserts(const NoToolkitAsserts&) = delete;
+    NoToolkitAsserts& operator=(const NoToolkitAsserts&) = delete;
+
+private:
+    wxAssertHandler_t old_;
+};
 
 MapsSettingSource ReadFile(const std::string& path)
 {
@@ -43,6 +58,7 @@ MapsSettingSource ReadMapsSettingSource(wxInputStream& stream)
     MapsSettingSource source;
     // A broken file must not bring up the toolkit's error box at start-up.
     wxLogNull quiet;
+    NoToolkitAsserts noAsserts;
     // Read from a stream, so the configuration is never written back.
     wxFileConfig config(stream);
     // Values are taken as written: no $VARIABLE expansion.

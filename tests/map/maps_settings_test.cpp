@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <wx/debug.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 
@@ -324,6 +325,22 @@ TEST_F(SettingsFileTest, AMissingOrBrokenFileGivesTheDefaults)
     EXPECT_EQ(settings.server, kDefaultMapsServer);
     settings = mapview::LoadMapsSettings("");
     EXPECT_EQ(settings.server, kDefaultMapsServer);
+}
+
+int toolkitAsserts = 0;
+
+TEST_F(SettingsFileTest, AGroupWrittenTwiceOrANamelessEntryTripsNoToolkitAssert)
+{
+    // In the program a toolkit assertion is a box at start-up.
+    toolkitAsserts = 0;
+    const wxAssertHandler_t old = wxSetAssertHandler(
+        [](const wxString&, int, const wxString&, const wxString&, const wxString&) { ++toolkitAsserts; });
+    Write("[Maps]\nKey=k\n[General]\nLanguage=de\n=x\n[Maps]\nServer=http://b.example\n");
+    const mapview::MapsSettings settings = mapview::LoadMapsSettings(path_);
+    wxSetAssertHandler(old);
+    EXPECT_EQ(toolkitAsserts, 0);
+    EXPECT_EQ(settings.key, "k");
+    EXPECT_EQ(settings.server, "http://b.example");
 }
 
 mapview::MapsSettingSource ReadText(const std::string& text)

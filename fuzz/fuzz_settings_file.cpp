@@ -1,6 +1,7 @@
 // The user's settings file over arbitrary bytes, read from memory as the
 // loader reads the file, then resolved without an environment. No crash, no
-// message (the key is a secret and a broken file shows nothing), and
+// message and no toolkit assertion (the key is a secret and a broken file
+// shows nothing), and
 // whatever the file says, the server and the tile server are accepted
 // addresses that normalizing leaves as they are, and the maps script
 // address cannot leave the attribute it is written into.
@@ -36,6 +37,7 @@ CountingLog* counting = nullptr;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzing::StartQuietToolkit();
+    fuzzing::FailOnToolkitAsserts();
     counting = new CountingLog;
     delete wxLog::SetActiveTarget(counting);
     return 0;

@@ -142,6 +142,7 @@ SETTINGS_SEEDS = {
     'crlf_bom.conf': b'\xef\xbb\xbf[Maps]\r\nServer=http://localhost:65535/\r\nKey=$HOME\r\n',
     'latin1.conf': b'[Maps]\r\nKey=caf\xe9 cl\xe9\nProvider=Google\n',
     'nested.conf': b'[Maps/Old]\nServer=http://a.example\n[Maps]\nServer=http://b.example:81\nKey=\n',
+    'maps_twice.conf': b'[Maps]\nKey=AIzaSyExampleKey\n[General]\nLanguage=de\n[Maps]\nProvider=osm\n',
     'broken.conf': b'\x00\xff[[[Maps\n=\n[Maps]\nServer=ftp://x\n'
                    b'TileServer=http://x/{z}/{x}/{y}\'"</script>\n',
 }

@@ -17,7 +17,7 @@ inline bool StartsWith(const std::string& text, const std::string& start)
 {
     return text.compare(0, start.size(), start) == 0;
 }
-inline bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+inline bool Contains(const std::string& text, const char* piece) { return text.find(piece) != std::string::npos; }
 inline bool Contains(const char* set, char c) { return c != '\0' && std::strchr(set, c) != nullptr; }
 
 // "http://" or "https://", then a host and port's characters only.

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include <wx/debug.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
@@ -19,6 +20,13 @@ inline void StartQuietToolkit()
     if (!wxInitialize())
         std::abort();
     delete wxLog::SetActiveTarget(new DroppingLog);
+}
+
+// For targets whose input must never trip the toolkit's assertions: in the
+// program each one is a box in front of the user.
+inline void FailOnToolkitAsserts()
+{
+    wxSetAssertHandler([](const wxString&, int, const wxString&, const wxString&, const wxString&) { std::abort(); });
 }
 
 }  // namespace fuzzing

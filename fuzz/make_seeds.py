@@ -8,6 +8,12 @@ corpus/ts/: transport streams made by the fixture tool, cut down to a few KB
 (every table and telemetry packet, and the first and last few PES starts of
 the video and audio), in the layouts and with the marks the reader tells
 apart.
+corpus/settings/: settings files as a user writes them, and broken ones.
+corpus/map_addresses/: inputs of fuzz_map_addresses (flags, zoom and the
+centre, then the server, key, provider, tile server and program folder,
+each ended by a 0 byte).
+corpus/navigation/: inputs of fuzz_navigation (flags, then the address, a 0
+byte and the page base).
 """
 
 import os
@@ -127,6 +133,54 @@ def ts_seeds():
         }
 
 
+SETTINGS_SEEDS = {
+    'keyed.conf': b'[Maps]\nServer=https://maps.googleapis.com\nKey=AIzaSyExampleKey0123456789\n',
+    'osm_local.conf': b'[Maps]\nProvider=osm\nTileServer=http://127.0.0.1:8080/tiles/{z}/{x}/{y}.png\n',
+    'subdomains.conf': b'# viewer settings\n[General]\nLanguage=en\n\n[Maps]\nProvider=OSM\n'
+                       b'TileServer=HTTPS://{s}.tiles.example.org/{z}/{y}/{x}{r}.png?key=a%20b&x=1\n',
+    'quoted.conf': b'[Maps]\nServer="http://[::1]:3000/"\nKey = "k\\"ey\\twith escapes"\nProvider=google\n',
+    'crlf_bom.conf': b'\xef\xbb\xbf[Maps]\r\nServer=http://localhost:65535/\r\nKey=$HOME\r\n',
+    'latin1.conf': b'[Maps]\r\nKey=caf\xe9 cl\xe9\nProvider=Google\n',
+    'nested.conf': b'[Maps/Old]\nServer=http://a.example\n[Maps]\nServer=http://b.example:81\nKey=\n',
+    'maps_twice.conf': b'[Maps]\nKey=AIzaSyExampleKey\n[General]\nLanguage=de\n[Maps]\nProvider=osm\n',
+    'broken.conf': b'\x00\xff[[[Maps\n=\n[Maps]\nServer=ftp://x\n'
+                   b'TileServer=http://x/{z}/{x}/{y}\'"</script>\n',
+}
+
+
+def addresses(fields, flags=0, zoom=13, lat=10.775, lon=106.693333):
+    head = struct.pack('<Bidd', flags, zoom, lat, lon)
+    return head + b''.join(f + b'\0' for f in fields)
+
+
+MAP_ADDRESS_SEEDS = {
+    'google.bin': addresses([b'https://maps.googleapis.com', b'AIzaSyExampleKey', b'google',
+                             b'https://tile.openstreetmap.org/{z}/{x}/{y}.png', b'/usr/lib/orvana']),
+    'local.bin': addresses([b'http://127.0.0.1:8123/', b'k&sensor=true x', b'osm',
+                            b'http://[::1]:81/{z}-{x}-{y}', b'C:\\Program Files\\Orvana'], flags=1),
+    'subdomains.bin': addresses([b'HTTP://Maps.Example.org:8080', b'', b'GooGle',
+                                 b'HTTPS://{s}.tiles.example.org/{z}/{y}/{x}{r}.png?key=a%20b&x=1',
+                                 b'/opt/orvana'], zoom=7, lat=-33.86882, lon=151.209296),
+    'hostile.bin': addresses([b'https://maps.example.org"></script><script>', b'"<>\'\n', b'OSM',
+                              b"http://x/{z}/{x}/{y}'</script><script>alert(1)//",
+                              b'/tmp/it\'s "x"\n</script><!--<script>\\y\xe2\x80\xa8'],
+                             lat=float('nan'), lon=-1e300),
+    'header_only.bin': struct.pack('<Bidd', 0, 0, 0.0, 0.0),
+}
+
+
+NAVIGATION_BASE = b'file:///usr/lib/orvana/'
+NAVIGATION_SEEDS = {
+    'page.bin': b'\0' + NAVIGATION_BASE + b'\0' + NAVIGATION_BASE,
+    'clicked_link.bin': b'\2https://www.openstreetmap.org/copyright\0' + NAVIGATION_BASE,
+    'new_window.bin': b'\3HTTP://example.org/terms\0' + NAVIGATION_BASE,
+    'blank_frame.bin': b'\0about:blank\0' + NAVIGATION_BASE,
+    'script.bin': b'\1javascript:alert(1)\0' + NAVIGATION_BASE,
+    'blank_in_link.bin': b'\2https://exa mple.org/\0',
+    'base_itself.bin': b'\6file:///usr/lib/orvana/index.html',
+}
+
+
 def write_all(folder, seeds):
     path = os.path.join(HERE, 'corpus', folder)
     os.makedirs(path, exist_ok=True)
@@ -139,3 +193,6 @@ if __name__ == '__main__':
     write_all('mp4', MP4_SEEDS)
     write_all('record_time', RECORD_TIME_SEEDS)
     write_all('ts', ts_seeds())
+    write_all('settings', SETTINGS_SEEDS)
+    write_all('map_addresses', MAP_ADDRESS_SEEDS)
+    write_all('navigation', NAVIGATION_SEEDS)

@@ -3,12 +3,14 @@
 
 #include <cstdlib>
 
+#include <wx/debug.h>
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/wfstream.h>
 
 #include "map/maps_settings.h"
+#include "map/maps_settings_reader.h"
 
 namespace mapview {
 
@@ -22,17 +24,41 @@ std::optional<std::string> Environment(const char* name)
     return std::string(value);
 }
 
+// The toolkit asserts on lines a hand-edited file can hold (a group written
+// twice, an entry without a name), then reads on as it should: its assert
+// box must not come up at start-up either.
+class NoToolkitAsserts {
+public:
+    NoToolkitAsserts() : old_(wxSetAssertHandler(nullptr)) {}
+    ~NoToolkitAsserts() { wxSetAssertHandler(old_); }
+    NoToolkitAsserts(const NoToolkitAsserts&) = delete;
+    NoToolkitAsserts& operator=(const NoToolkitAsserts&) = delete;
+
+private:
+    wxAssertHandler_t old_;
+};
+
 MapsSettingSource ReadFile(const std::string& path)
 {
-    MapsSettingSource source;
     const wxString file = wxString::FromUTF8(path);
     if (path.empty() || !wxFileName::IsFileReadable(file))
-        return source;
-    // A broken file must not bring up the toolkit's error box at start-up.
+        return {};
+    // A file that cannot be opened must not bring up an error box either.
     wxLogNull quiet;
     wxFileInputStream stream(file);
     if (!stream.IsOk())
-        return source;
+        return {};
+    return ReadMapsSettingSource(stream);
+}
+
+}  // namespace
+
+MapsSettingSource ReadMapsSettingSource(wxInputStream& stream)
+{
+    MapsSettingSource source;
+    // A broken file must not bring up the toolkit's error box at start-up.
+    wxLogNull quiet;
+    NoToolkitAsserts noAsserts;
     // Read from a stream, so the configuration is never written back.
     wxFileConfig config(stream);
     // Values are taken as written: no $VARIABLE expansion.
@@ -48,8 +74,6 @@ MapsSettingSource ReadFile(const std::string& path)
         source.tileServer = value.utf8_string();
     return source;
 }
-
-}  // namespace
 
 MapsSettings LoadMapsSettings(const std::string& path)
 {

@@ -8,8 +8,12 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <wx/debug.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
 
 #include "map/maps_settings.h"
+#include "map/maps_settings_reader.h"
 
 namespace {
 
@@ -321,6 +325,65 @@ TEST_F(SettingsFileTest, AMissingOrBrokenFileGivesTheDefaults)
     EXPECT_EQ(settings.server, kDefaultMapsServer);
     settings = mapview::LoadMapsSettings("");
     EXPECT_EQ(settings.server, kDefaultMapsServer);
+}
+
+int toolkitAsserts = 0;
+
+TEST_F(SettingsFileTest, AGroupWrittenTwiceOrANamelessEntryTripsNoToolkitAssert)
+{
+    // In the program a toolkit assertion is a box at start-up.
+    toolkitAsserts = 0;
+    const wxAssertHandler_t old = wxSetAssertHandler(
+        [](const wxString&, int, const wxString&, const wxString&, const wxString&) { ++toolkitAsserts; });
+    Write("[Maps]\nKey=k\n[General]\nLanguage=de\n=x\n[Maps]\nServer=http://b.example\n");
+    const mapview::MapsSettings settings = mapview::LoadMapsSettings(path_);
+    wxSetAssertHandler(old);
+    EXPECT_EQ(toolkitAsserts, 0);
+    EXPECT_EQ(settings.key, "k");
+    EXPECT_EQ(settings.server, "http://b.example");
+}
+
+mapview::MapsSettingSource ReadText(const std::string& text)
+{
+    wxMemoryInputStream stream(text.data(), text.size());
+    return mapview::ReadMapsSettingSource(stream);
+}
+
+TEST(MapsSettingsStream, ReadsTheMapsEntriesAsWritten)
+{
+    const MapsSettingSource source = ReadText(
+        "Server=http://top.example\n[General]\nKey=not-this\n[Maps/Old]\nServer=http://old.example\n"
+        "[Maps]\nServer = \"http://[::1]:3000/\"\nKey=k$HOME%20\nProvider=\nTileServer=t\n");
+    EXPECT_EQ(source.server, "http://[::1]:3000/");
+    EXPECT_EQ(source.key, "k$HOME%20");
+    // Set but empty: the resolver takes it as not set.
+    EXPECT_EQ(source.provider, "");
+    EXPECT_EQ(source.tileServer, "t");
+
+    const MapsSettingSource none = ReadText("[Other]\nServer=http://x.example\n");
+    EXPECT_FALSE(none.server || none.key || none.provider || none.tileServer);
+}
+
+// Counts the messages that reach it.
+class CountingLog : public wxLog {
+public:
+    int records = 0;
+
+protected:
+    void DoLogRecord(wxLogLevel, const wxString&, const wxLogRecordInfo&) override { ++records; }
+};
+
+TEST(MapsSettingsStream, ABrokenFileLogsNothing)
+{
+    // The toolkit reports these lines; none of it may show, as the line
+    // can hold the key.
+    auto* counting = new CountingLog;
+    wxLog* const old = wxLog::SetActiveTarget(counting);
+    const MapsSettingSource source = ReadText("[Maps\n=x\njunk\n[Maps] junk\nKey=secret\nKey=again\n");
+    wxLog::FlushActive();
+    EXPECT_EQ(counting->records, 0);
+    EXPECT_TRUE(source.key.has_value());
+    delete wxLog::SetActiveTarget(old);
 }
 
 TEST(MapsSettingsPath, FollowsTheUsersConfigurationFolder)

@@ -12,7 +12,7 @@
 // Every run ends with SIGTERM to the process group, then SIGKILL.
 //
 // A slow memory card: --card-mbps=N serves the recordings from a private
-// FUSE mount (slow_card_fs, built beside this program) whose reads share N
+// FUSE mount (the tests' card mirror, card_fs, slow) whose reads share N
 // MB/s, mounted anew before every run so that each starts with none of the
 // file in the page cache; --drop-caches also drops the whole page cache
 // before each run where the system lets us. --map points the viewer's map at
@@ -388,8 +388,8 @@ public:
     {
         Unmount();
         // Without -f the file system goes into the background once mounted.
-        const std::string command = "'" + fs_ + "' '" + source_ + "' '" + mount_ + "' " + std::to_string(mbps_) +
-                                    " -o allow_other,ro";
+        const std::string command = "'" + fs_ + "' --rate=" + std::to_string(mbps_) + " '" + source_ + "' '" +
+                                    mount_ + "' -o allow_other,ro";
         mounted_ = std::system(command.c_str()) == 0;
         return mounted_;
     }
@@ -715,10 +715,11 @@ int Main(int argc, char** argv)
     }
     std::unique_ptr<SlowCard> card;
     if (cardMBps > 0) {
-        card.reset(new SlowCard(ORVANA_BENCH_BIN_DIR "/slow_card_fs", copyDir, playDir, cardMBps));
-        if (!card->Remount()) {
-            std::fprintf(stderr, "bench_startup: cannot mount %s/slow_card_fs (needs /dev/fuse and fuse3)\n",
-                         ORVANA_BENCH_BIN_DIR);
+        card.reset(new SlowCard(ORVANA_CARD_FS, copyDir, playDir, cardMBps));
+        if (std::string(ORVANA_CARD_FS).empty() || !card->Remount()) {
+            std::fprintf(stderr, "bench_startup: cannot mount the card mirror %s (needs libfuse3-dev to build, "
+                                 "/dev/fuse and fuse3)\n",
+                         ORVANA_CARD_FS);
             return 1;
         }
     }

@@ -1,7 +1,7 @@
 // A memory card that fails under the real viewer and under orvana-gps: reads
 // that fail from the middle of a recording, files and folders that vanish,
 // the card pulled while a recording plays, a picture saved after it went
-// away. The card is failing_card_fs, a FUSE mirror of a folder of generated
+// away. The card is card_fs, a FUSE mirror of a folder of generated
 // recordings, whose failures are switched on at the moment each case
 // chooses. In every case the viewer must stay alive and answer, show at most
 // one message box, end normally when its window is closed, and leave the

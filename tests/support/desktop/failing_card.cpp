@@ -14,7 +14,7 @@ bool FailingCardUsable(std::string* why)
 {
     why->clear();
     if (std::string(ORVANA_CARD_FS).empty())
-        *why = "failing_card_fs was not built (libfuse3-dev missing when configured)";
+        *why = "card_fs was not built (libfuse3-dev missing when configured)";
     else if (::access("/dev/fuse", R_OK | W_OK) != 0)
         *why = "/dev/fuse is not there or not usable";
     else if (FindInPath("fusermount3").empty())
@@ -42,7 +42,7 @@ bool FailingCard::Mount(const std::string& source, const std::string& work, std:
     log_ = work + "/card.log";
     ::mkdir(mount_.c_str(), 0755);
     if (!server_.Start({ORVANA_CARD_FS, "--control=" + control_, "--log=" + log_, source, mount_, "-f"}, {}, log_)) {
-        *why = "failing_card_fs did not start";
+        *why = "card_fs did not start";
         return false;
     }
     const auto start = Clock::now();

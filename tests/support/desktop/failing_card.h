@@ -1,5 +1,5 @@
 #pragma once
-// A memory card that fails on command: failing_card_fs, a FUSE mirror of a
+// A memory card that fails on command: card_fs, a FUSE mirror of a
 // folder whose reads fail from an offset, whose files vanish, or which is
 // pulled, switched through a control file.
 

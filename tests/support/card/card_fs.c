@@ -1,12 +1,15 @@
 /*
- * A read-only mirror of one folder that fails as a memory card does: reads
- * that fail from a byte offset on, files or folders that are suddenly not
- * there, the whole card gone. The tests mount it under the real viewer and
- * switch a failure on at the moment they choose.
+ * A read-only mirror of one folder that behaves as a memory card does: one
+ * that fails (reads that fail from a byte offset on, files or folders that
+ * are suddenly not there, the whole card gone) and one in a slow reader
+ * (reads served no faster than a rate shared by all readers). The card
+ * tests mount it under the real viewer and switch a failure on at the
+ * moment they choose; the start-up benchmark mounts it slow.
  *
- * Usage: failing_card_fs [--control=FILE] [--log=FILE] SOURCE MOUNTPOINT
- *                        [fuse options...]
- *   e.g. failing_card_fs --control=/tmp/t/control /tmp/t/src /tmp/t/card -f
+ * Usage: card_fs [--control=FILE] [--log=FILE] [--rate=MB_PER_S] SOURCE
+ *                MOUNTPOINT [fuse options...]
+ *   e.g. card_fs --control=/tmp/t/control /tmp/t/src /tmp/t/card -f
+ *        card_fs --rate=40 /tmp/src /tmp/card -o allow_other
  *
  * The control file (outside the mount) holds one rule a line; it is read
  * again whenever it changed, so a test writes it (best by rename) to switch
@@ -25,7 +28,10 @@
  * with `fusermount3 -u MOUNTPOINT`, or `-uz` while files are open. Every
  * call that would change the card is refused with EROFS and noted in the
  * log ("refused ..."), so a test can tell that nothing tried to write.
- * Reads bypass the page cache (direct I/O): each read reaches the rules.
+ * With a control file, reads bypass the page cache (direct I/O) and no
+ * name is kept, so each call reaches the rules; without one the kernel
+ * keeps what was read like any file system's pages, and a fresh mount
+ * starts cold.
  */
 #define FUSE_USE_VERSION 31
 
@@ -40,6 +46,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #define MAX_RULES 32
@@ -176,6 +183,36 @@ static int ReadError(const char* path, int64_t offset, int64_t* limit)
     return error;
 }
 
+/* The slow reader: the time at which it is free again. Each read books
+ * its share of the bandwidth after the reads before it and waits until it
+ * is served; 0 bytes per ns: no limit. */
+static double bytesPerNs;
+static pthread_mutex_t bookLock = PTHREAD_MUTEX_INITIALIZER;
+static int64_t freeAtNs;
+
+static int64_t NowNs(void)
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (int64_t)ts.tv_sec * 1000000000 + ts.tv_nsec;
+}
+
+static void Throttle(size_t bytes)
+{
+    if (bytesPerNs <= 0)
+        return;
+    pthread_mutex_lock(&bookLock);
+    const int64_t now = NowNs();
+    if (freeAtNs < now)
+        freeAtNs = now;
+    freeAtNs += (int64_t)((double)bytes / bytesPerNs);
+    const int64_t until = freeAtNs;
+    pthread_mutex_unlock(&bookLock);
+    struct timespec ts = {(time_t)(until / 1000000000), (long)(until % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, NULL) == EINTR) {
+    }
+}
+
 static int Full(const char* path, char* out)
 {
     if (snprintf(out, PATH_MAX, "%s%s", source, path) >= PATH_MAX)
@@ -246,7 +283,10 @@ static int Open(const char* path, struct fuse_file_info* fi)
     if (fd < 0)
         return -errno;
     fi->fh = (uint64_t)fd;
-    fi->direct_io = 1;
+    if (controlPath[0])
+        fi->direct_io = 1;
+    else
+        fi->keep_cache = 1;
     return 0;
 }
 
@@ -263,6 +303,7 @@ static int Read(const char* path, char* buf, size_t size, off_t offset, struct f
     const ssize_t got = pread((int)fi->fh, buf, size, offset);
     if (got < 0)
         return -errno;
+    Throttle((size_t)got);
     return (int)got;
 }
 
@@ -343,14 +384,16 @@ static int RefuseUtimens(const char* path, const struct timespec tv[2], struct f
     return -EROFS;
 }
 
-/* No name or attribute kept by the kernel: a vanished file is gone at the
- * next lookup, not a second later. */
+/* Failing on command, no name or attribute is kept by the kernel: a
+ * vanished file is gone at the next lookup, not a second later. */
 static void* Init(struct fuse_conn_info* conn, struct fuse_config* cfg)
 {
     (void)conn;
-    cfg->entry_timeout = 0;
-    cfg->attr_timeout = 0;
-    cfg->negative_timeout = 0;
+    if (controlPath[0]) {
+        cfg->entry_timeout = 0;
+        cfg->attr_timeout = 0;
+        cfg->negative_timeout = 0;
+    }
     return NULL;
 }
 
@@ -388,11 +431,14 @@ int main(int argc, char** argv)
             strcpy(controlPath, v);
         else if ((v = Value(argv[i], "--log=")) != NULL)
             logPath = v;
+        else if ((v = Value(argv[i], "--rate=")) != NULL && atof(v) > 0)
+            bytesPerNs = atof(v) * 1e6 / 1e9;
         else
             break;
     }
     if (argc - i < 2 || !realpath(argv[i], source)) {
-        fprintf(stderr, "usage: failing_card_fs [--control=FILE] [--log=FILE] SOURCE MOUNTPOINT [fuse options...]\n");
+        fprintf(stderr, "usage: card_fs [--control=FILE] [--log=FILE] [--rate=MB_PER_S] SOURCE MOUNTPOINT "
+                        "[fuse options...]\n");
         return 2;
     }
     if (logPath) {

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/viewer_session.h"
+#include "e2e/viewer_spots.h"
 #include "support/desktop/failing_card.h"
 
 namespace {
@@ -32,28 +33,11 @@ using desktop::FailingCard;
 using desktop::FailingCardUsable;
 using desktop::TempDir;
 
-const char kPlayerTitle[] = "ORVANA Q90     ";
-const char kMessageTitle[] = "Message";
-const char kDialogTitle[] = "Open Video Files";
 const char kFolder[] = "/Camera/normal";
 // The card from the fixture tool, in the scanner's order: 8 s moov first,
 // 8 s moov last, 8 s transport stream, 3 s.
 const char* const kRecordings[] = {"20240501_083000_0001.MP4", "20240501_083008_0002.MP4",
                                    "20240501_083016_0003.TS", "20240501_083024_0004.MP4"};
-
-// From the player's top-left corner (the skin's layout at the start-up size).
-struct Spot {
-    int x, y;
-};
-constexpr Spot kPrevious{636, 498};
-constexpr Spot kNext{673, 498};
-constexpr Spot kCapture{688, 43};
-constexpr Spot kVideo{360, 250};
-constexpr Spot kListOpen{57, 44};
-// The open dialog's Cancel button, from its bottom-right corner.
-constexpr Spot kCancelFromRight{141, 24};
-constexpr Rect kClock{470, 514, 130, 18};
-constexpr Rect kVolumeText{0, 540, 720, 40};
 
 // Every file below `root` with its bytes.
 std::map<std::string, std::string> Contents(const std::string& root)
@@ -290,18 +274,10 @@ TEST_P(CardFails, TheViewerStaysAndTheCardIsLeftAsItWas)
         break;
     case Action::OpenDialog: {
         Click(list, kListOpen);
-        const Window dialog = Screen().WaitForTitle(kDialogTitle, 10000);
+        const Window dialog = Screen().WaitForTitle(kOpenDialogTitle, 10000);
         ASSERT_NE(dialog, 0u) << "no open dialog";
         SleepMs(500);
-        const Rect d = Screen().Geometry(dialog);
-        Screen().MoveTo(d.x + d.width / 2, d.y + d.height / 2);
-        ASSERT_TRUE(run_->SetClipboard(OnCard(1)));
-        Screen().Key("Control_L+l");
-        SleepMs(800);
-        Screen().Key("Control_L+a");
-        Screen().Key("Control_L+v");
-        SleepMs(500);
-        Screen().Key("Return");
+        ASSERT_TRUE(run_->EnterInOpenDialog(dialog, OnCard(1)));
         // The chooser says itself that the folder is not there (a box of
         // its own) and stays open: Escape closes that box, Cancel the chooser.
         if (!Screen().WaitGone(dialog, 2000)) {

@@ -18,33 +18,11 @@
 #include <gtest/gtest.h>
 
 #include "e2e/viewer_session.h"
+#include "e2e/viewer_spots.h"
 
 namespace {
 
 using namespace e2e;
-
-const char kPlayerTitle[] = "ORVANA Q90     ";
-const char kCaptureTitle[] = " Video screen";
-
-// Where the controls are, from the window's top-left corner (the skin's
-// layout at the start-up sizes).
-struct Spot {
-    int x, y;
-};
-constexpr Spot kPlayPause{93, 498};
-constexpr Spot kPrevious{636, 498};
-constexpr Spot kNext{673, 498};
-constexpr Spot kPlayMode{660, 565};
-constexpr Spot kMapSwitch{54, 563};
-constexpr Spot kExpand{655, 43};
-constexpr Spot kCapture{688, 43};
-constexpr int kProgressY = 501, kProgressLeft = 130, kProgressRight = 605;
-constexpr Rect kClock{470, 514, 130, 18};
-constexpr Spot kListOpen{57, 44};
-Spot ListRow(int row)
-{
-    return {150, 107 + 33 * row};
-}
 
 // Degrees as the map gets them from the default position 1046.5 / 10641.6.
 constexpr ExpectedRecord kDefaultPosition{10.775, 106.693333, 'A'};
@@ -336,17 +314,7 @@ TEST_P(DriveThroughTheCard, AsADriverDoes)
     ASSERT_NE(dialog, 0u) << "no open dialog";
     SleepMs(500);
     run_->Snapshot("open-dialog");
-    const Rect d = Screen().Geometry(dialog);
-    Screen().MoveTo(d.x + d.width / 2, d.y + d.height / 2);
-    // Pasted: typed keys race the chooser's completion.
-    ASSERT_TRUE(run_->SetClipboard(Card(1).path));
-    // The entry may open with the folder's common prefix completed in it.
-    Screen().Key("Control_L+l");
-    SleepMs(800);
-    Screen().Key("Control_L+a");
-    Screen().Key("Control_L+v");
-    SleepMs(500);
-    Screen().Key("Return");
+    ASSERT_TRUE(run_->EnterInOpenDialog(dialog, Card(1).path));
     ASSERT_TRUE(Screen().WaitGone(dialog, 5000)) << "the dialog did not close";
     // The transport stream tells the map on every notification: nothing
     // came while it was paused.

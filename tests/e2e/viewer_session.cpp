@@ -614,6 +614,22 @@ Clock::time_point ViewerRun::PageLoadedAt()
     return loadedAt_;
 }
 
+bool ViewerRun::EnterInOpenDialog(Window dialog, const std::string& path)
+{
+    const Rect d = desktop_.Geometry(dialog);
+    desktop_.MoveTo(d.x + d.width / 2, d.y + d.height / 2);
+    if (!SetClipboard(path))
+        return false;
+    // The entry may open with the folder's common prefix completed in it.
+    desktop_.Key("Control_L+l");
+    SleepMs(800);
+    desktop_.Key("Control_L+a");
+    desktop_.Key("Control_L+v");
+    SleepMs(500);
+    desktop_.Key("Return");
+    return true;
+}
+
 bool ViewerRun::SetClipboard(const std::string& text)
 {
     clipboard_.Kill();

@@ -153,6 +153,9 @@ public:
     // Puts text on the clipboard (served by xclip), for pasting into a
     // field where typing would race its completion.
     bool SetClipboard(const std::string& text);
+    // Types `path` into the open dialog's location entry (pasted: typed keys
+    // race the chooser's completion) and presses Return.
+    bool EnterInOpenDialog(Window dialog, const std::string& path);
 
     // Saves the screen as NN-step.png in the output folder.
     void Snapshot(const std::string& step);

@@ -24,12 +24,12 @@
 #include <gtest/gtest.h>
 
 #include "e2e/viewer_session.h"
+#include "e2e/viewer_spots.h"
 
 namespace {
 
 using namespace e2e;
 
-const char kPlayerTitle[] = "ORVANA Q90     ";
 constexpr int kRecordings = 50;
 constexpr int kRecordingMs = 1000;
 

@@ -1,6 +1,5 @@
 #include "map/map_frame.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include <wx/utils.h>
@@ -150,13 +149,8 @@ void wxMapFrame::PageReady()
     if (pageReady_)
         return;
     pageReady_ = true;
-    // The page learns its size before anything is placed on it.
-    std::stable_partition(pendingOrder_.begin(), pendingOrder_.end(),
-                          [](const std::string& function) { return function == "resizeWindow"; });
-    for (const std::string& function : pendingOrder_)
-        mapview::CallPageFunction(webView_, function, pending_[function]);
-    pendingOrder_.clear();
-    pending_.clear();
+    for (const mapview::PageCall& call : pending_.Take())
+        mapview::CallPageFunction(webView_, call.function, call.arguments);
 }
 
 void wxMapFrame::CallPage(const std::string& function, const std::vector<std::string>& args)
@@ -165,9 +159,7 @@ void wxMapFrame::CallPage(const std::string& function, const std::vector<std::st
         mapview::CallPageFunction(webView_, function, args);
         return;
     }
-    if (!pending_.count(function))
-        pendingOrder_.push_back(function);
-    pending_[function] = args;
+    pending_.Add({function, args});
 }
 
 // ---- layout ----

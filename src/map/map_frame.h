@@ -5,11 +5,11 @@
 
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "map/page_call_queue.h"
 #include "map/script_builder.h"
 #include "platform/platform_gui.h"
 #include "windows/attached_frame.h"
@@ -78,10 +78,8 @@ private:
     std::deque<std::uint64_t> processEnds_;
     int reloads_ = 0;
     bool givenUp_ = false;
-    // The latest call of each function while the page is not ready, sent in
-    // the order the functions were first called.
-    std::vector<std::string> pendingOrder_;
-    std::map<std::string, std::vector<std::string>> pending_;
+    // The calls made while the page is not ready.
+    mapview::PageCallQueue pending_;
 
     wxDECLARE_EVENT_TABLE();
 };

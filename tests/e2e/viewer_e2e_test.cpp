@@ -140,8 +140,19 @@ protected:
         long at = static_cast<long>(from);
         for (const ExpectedRecord& record : r.records) {
             const long found = run_->WaitPosition(record, static_cast<size_t>(at), perRecordMs);
-            if (found < 0)
+            if (found < 0) {
+                // What the map got instead, for the failure.
+                std::printf("missing %.6f,%.6f (record %zu of %s) after position %ld; the page got:\n",
+                            record.latitude, record.longitude, static_cast<size_t>(&record - r.records.data()),
+                            r.path.c_str(), at);
+                for (const auto& call : run_->PageCalls()) {
+                    std::printf("  page %d #%ld %s", call.page, call.seq, call.function.c_str());
+                    for (const std::string& a : call.arguments)
+                        std::printf(" %s", a.c_str());
+                    std::printf("\n");
+                }
                 return -1;
+            }
             at = found + 1;
         }
         return at;

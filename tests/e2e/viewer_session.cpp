@@ -505,8 +505,10 @@ bool ViewerRun::Start(const RunOptions& options, std::string* error)
     maps_->SetReportHandler([this](const testsupport::FakeMapsReport& r) {
         const auto now = Clock::now();
         std::lock_guard<std::mutex> lock(mutex_);
-        if (r.kind == "page")
-            calls_.push_back({r.seq, PageCall{r.tag, JsonStrings(r.body), now}});
+        if (r.kind == "page") {
+            const int page = pages_.emplace(r.page, static_cast<int>(pages_.size())).first->second;
+            calls_.push_back(PageCall{r.tag, JsonStrings(r.body), now, page, r.seq});
+        }
         else if (r.kind == "error")
             errors_.push_back(r.body);
         else if (r.kind == "loaded" && loadedAt_ == Clock::time_point{})
@@ -560,11 +562,11 @@ std::vector<ViewerRun::PageCall> ViewerRun::PageCalls()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     auto sorted = calls_;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<PageCall> out;
-    for (auto& c : sorted)
-        out.push_back(c.second);
-    return out;
+    // A page loaded again starts its sequence anew.
+    std::stable_sort(sorted.begin(), sorted.end(), [](const PageCall& a, const PageCall& b) {
+        return a.page != b.page ? a.page < b.page : a.seq < b.seq;
+    });
+    return sorted;
 }
 
 std::vector<MapPosition> ViewerRun::Positions()

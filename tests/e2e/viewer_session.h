@@ -138,6 +138,8 @@ public:
         std::string function;
         std::vector<std::string> arguments;
         Clock::time_point at;
+        int page = 0;  // the pages numbered as they first reported
+        long seq = 0;  // the page's own order
     };
     std::vector<PageCall> PageCalls();
     std::vector<MapPosition> Positions();
@@ -176,7 +178,8 @@ private:
     int snapshots_ = 0;
 
     std::mutex mutex_;
-    std::vector<std::pair<long, PageCall>> calls_;  // by the page's sequence
+    std::vector<PageCall> calls_;
+    std::map<std::string, int> pages_;
     std::vector<std::string> errors_;
     Clock::time_point loadedAt_{};
 };

@@ -132,7 +132,19 @@ std::string LeafletPageReporter(const FakeMapsServer& server)
     function report(kind, tag, body) {
         var url = origin + '/report?page=' + encodeURIComponent(pageId) + '&seq=' + (++seq) +
             '&kind=' + encodeURIComponent(kind) + '&tag=' + encodeURIComponent(tag || '');
-        fetch(url, {method: 'POST', body: String(body === undefined ? '' : body), mode: 'no-cors', keepalive: true});
+        send(url, String(body === undefined ? '' : body), 3);
+    }
+    // Not keepalive: the engine drops those past 64 KiB in flight.
+    function send(url, body, tries) {
+        var again = function () {
+            if (tries > 1)
+                setTimeout(function () { send(url, body, tries - 1); }, 100);
+        };
+        try {
+            fetch(url, {method: 'POST', body: body, mode: 'no-cors'}).catch(again);
+        } catch (e) {
+            again();
+        }
     }
     window.addEventListener('error', function (e) { errors.push(String(e.message)); });
     window.fakeMaps = {

@@ -230,6 +230,7 @@ void FakeMapsServer::ClearReports()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     reports_.clear();
+    reportKeys_.clear();
     requests_.clear();
 }
 
@@ -342,11 +343,16 @@ bool FakeMapsServer::HandleRequest(Connection& connection)
         report.kind = QueryValue(query, "kind");
         report.tag = QueryValue(query, "tag");
         report.body = body;
+        bool again = false;
         {
+            // A page sends a report again when its first sending failed;
+            // one that arrived both times counts once.
             std::lock_guard<std::mutex> lock(mutex_);
-            reports_.push_back(report);
+            again = !reportKeys_.insert(report.page + '#' + std::to_string(report.seq)).second;
+            if (!again)
+                reports_.push_back(report);
         }
-        if (handler)
+        if (handler && !again)
             handler(report);
         Respond(connection.fd, "204 No Content", "", "");
     } else if (method == "OPTIONS") {

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace testsupport {
@@ -78,6 +79,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<FakeMapsRequest> requests_;
     std::vector<FakeMapsReport> reports_;
+    std::unordered_set<std::string> reportKeys_;
     std::function<void(const FakeMapsReport&)> handler_;
 };
 

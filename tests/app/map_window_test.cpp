@@ -826,9 +826,10 @@ void MapWindowTest::SurviveWebProcessEnds()
     EXPECT_FALSE(map_->HasGivenUpReloading());
 
     // A process that ends again and again, within a second of its start:
-    // given up after a few, with one line. (Each is let live 400 ms: the
-    // engine itself aborts when its process dies before it has told its
-    // process id.)
+    // given up after a few, with one line. (Each is let live until its page
+    // is ready, 400 to 1200 ms: the engine itself aborts when its process
+    // dies before it has told its process id, which takes longer on a
+    // loaded machine.)
     StderrCapture captured;
     pid_t last = 0;
     int kills = 0;
@@ -837,6 +838,7 @@ void MapWindowTest::SurviveWebProcessEnds()
         for (const pid_t pid : WebProcesses()) {
             if (pid != last) {
                 Pump(400ms);
+                PumpUntil([&] { return map_->IsPageReady(); }, 800ms);
                 ::kill(pid, SIGKILL);
                 last = pid;
                 ++kills;

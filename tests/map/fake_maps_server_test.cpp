@@ -34,6 +34,14 @@ int Connect(int port)
     return fd;
 }
 
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // Sends one request and returns the whole answer (the server closes).
 std::string Exchange(int port, const std::string& request)
 {
@@ -72,13 +80,16 @@ TEST(FakeMapsServer, ServesTheScriptAndCollectsReports)
     const int idle = Connect(server.Port());
     ASSERT_GE(idle, 0);
 
-    std::ifstream in(FAKE_MAPS_SCRIPT, std::ios::binary);
-    std::ostringstream script;
-    script << in.rdbuf();
+    // The reporter both fakes share, then the fake itself.
+    const std::string fake = FAKE_MAPS_SCRIPT;
+    const std::string reporter = ReadFile(fake.substr(0, fake.rfind('/')) + "/fake_report.js");
+    ASSERT_EQ(reporter.rfind("// The reporter", 0), 0u);
+    EXPECT_EQ(server.ReporterScript(), reporter);
+    const std::string script = reporter + "\n" + ReadFile(fake);
     const std::string answer = Exchange(server.Port(), "GET /maps/api/js?key=abc&sensor=false HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << answer.substr(0, 80);
     EXPECT_NE(answer.find("Content-Type: application/javascript"), std::string::npos);
-    EXPECT_EQ(Body(answer), script.str());
+    EXPECT_EQ(Body(answer), script);
 
     // Out of order, as separate connections may arrive.
     EXPECT_EQ(Exchange(server.Port(), Report("page=p1&seq=3&kind=call&tag=Map.panTo", "[[1,2]]")).rfind("HTTP/1.1 204", 0), 0u);

@@ -20,28 +20,7 @@
 
     var origin = new URL(document.currentScript.src).origin;
     var pageId = Math.random().toString(36).slice(2) + '-' + Date.now().toString(36);
-    var seq = 0;
-
-    function report(kind, tag, body) {
-        var url = origin + '/report?page=' + encodeURIComponent(pageId) + '&seq=' + (++seq) +
-            '&kind=' + encodeURIComponent(kind) + '&tag=' + encodeURIComponent(tag || '');
-        send(url, String(body === undefined ? '' : body), 3);
-    }
-
-    // Not a keepalive request: the engine drops those once 64 KiB of them
-    // are in flight, and a report lost that way reorders what the test
-    // sees. A report that fails is sent again.
-    function send(url, body, tries) {
-        var again = function () {
-            if (tries > 1)
-                setTimeout(function () { send(url, body, tries - 1); }, 100);
-        };
-        try {
-            fetch(url, {method: 'POST', body: body, mode: 'no-cors'}).catch(again);
-        } catch (e) {
-            again();
-        }
-    }
+    var report = fakeMapsReporter(origin, pageId);
 
     function plain(value) {
         if (value instanceof LatLng)

@@ -123,29 +123,12 @@ std::optional<std::string> EvaluateInPage(wxWebView* view, const FakeMapsServer&
 
 std::string LeafletPageReporter(const FakeMapsServer& server)
 {
-    return R"((function (origin) {
+    return "(function (origin) {\n" + server.ReporterScript() + R"(
     if (window.fakeMaps)
         return 'ready';
     var pageId = 'leaflet-' + Math.random().toString(36).slice(2) + '-' + Date.now().toString(36);
-    var seq = 0;
     var errors = [];
-    function report(kind, tag, body) {
-        var url = origin + '/report?page=' + encodeURIComponent(pageId) + '&seq=' + (++seq) +
-            '&kind=' + encodeURIComponent(kind) + '&tag=' + encodeURIComponent(tag || '');
-        send(url, String(body === undefined ? '' : body), 3);
-    }
-    // Not keepalive: the engine drops those past 64 KiB in flight.
-    function send(url, body, tries) {
-        var again = function () {
-            if (tries > 1)
-                setTimeout(function () { send(url, body, tries - 1); }, 100);
-        };
-        try {
-            fetch(url, {method: 'POST', body: body, mode: 'no-cors'}).catch(again);
-        } catch (e) {
-            again();
-        }
-    }
+    var report = fakeMapsReporter(origin, pageId);
     window.addEventListener('error', function (e) { errors.push(String(e.message)); });
     window.fakeMaps = {
         report: report,

@@ -106,6 +106,17 @@ void CloseFd(int* fd)
     *fd = -1;
 }
 
+bool ReadText(const std::string& path, std::string* text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream read;
+    read << in.rdbuf();
+    *text = read.str();
+    return true;
+}
+
 }  // namespace
 
 std::string QueryValue(const std::string& query, const std::string& name)
@@ -140,12 +151,12 @@ bool FakeMapsServer::Start()
 {
     if (thread_.joinable())
         return true;
-    std::ifstream in(scriptPath_, std::ios::binary);
-    if (!in)
+    const std::size_t slash = scriptPath_.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : scriptPath_.substr(0, slash);
+    std::string fake;
+    if (!ReadText(folder + "/fake_report.js", &reporter_) || !ReadText(scriptPath_, &fake))
         return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    script_ = text.str();
+    script_ = reporter_ + "\n" + fake;
 
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listenFd_ < 0)

@@ -34,7 +34,8 @@ struct FakeMapsReport {
 
 class FakeMapsServer {
 public:
-    // `scriptPath`: the fake script to serve; the one beside this file by default.
+    // `scriptPath`: the fake script to serve, after the reporter
+    // (fake_report.js) beside it; the ones beside this file by default.
     explicit FakeMapsServer(std::string scriptPath = FAKE_MAPS_SCRIPT);
     ~FakeMapsServer();
     FakeMapsServer(const FakeMapsServer&) = delete;
@@ -62,6 +63,10 @@ public:
     // Called on the server's thread for every report as it arrives.
     void SetReportHandler(std::function<void(const FakeMapsReport&)> handler);
 
+    // fake_report.js: defines fakeMapsReporter(origin, pageId), for a page
+    // that reports without the fake maps API. Read by Start().
+    const std::string& ReporterScript() const { return reporter_; }
+
 private:
     struct Connection;
     void Run();
@@ -70,6 +75,7 @@ private:
 
     std::string scriptPath_;
     std::string script_;
+    std::string reporter_;
     int listenFd_ = -1;
     int wakeFds_[2] = {-1, -1};
     int port_ = 0;

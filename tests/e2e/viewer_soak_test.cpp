@@ -206,6 +206,7 @@ TEST(ViewerSoak, FiftyRecordingsWithTheMapFollowingAndTheSpeedBesideCvlc)
     TintWatch viewerTints;
     ProcessFigures at10, at50;
     std::vector<long> series;  // resident memory after every 5th recording
+    std::vector<int> threadSeries;  // threads, read at the same moments
     size_t logAt10 = 0;
     // ORVANA_SOAK_LAPS=N plays the card N times over (the viewer wraps to
     // its first recording after the last).
@@ -238,8 +239,11 @@ TEST(ViewerSoak, FiftyRecordingsWithTheMapFollowingAndTheSpeedBesideCvlc)
             ++nextRecording;
             if (nextRecording == 3)
                 run.Snapshot("third");
-            if (nextRecording % 5 == 0)
-                series.push_back(ReadProcessFigures(run.Viewer().Pid()).rssKiB);
+            if (nextRecording % 5 == 0) {
+                const ProcessFigures figures = ReadProcessFigures(run.Viewer().Pid());
+                series.push_back(figures.rssKiB);
+                threadSeries.push_back(figures.threads);
+            }
             if (nextRecording == 10) {
                 SleepMs(300);
                 at10 = ReadProcessFigures(run.Viewer().Pid());
@@ -311,7 +315,16 @@ TEST(ViewerSoak, FiftyRecordingsWithTheMapFollowingAndTheSpeedBesideCvlc)
     EXPECT_LT(late - early, 10 * 1024) << "resident memory grew";
 #endif
     EXPECT_LE(std::abs(at50.fds - at10.fds), 2) << "open file descriptors";
-    EXPECT_LE(std::abs(at50.threads - at10.threads), 2) << "threads";
+    // A recording being opened has its decoder and output threads for a
+    // moment: a leaked thread raises the fewest of a stretch of readings,
+    // the passing ones do not.
+    const int fewestEarly = *std::min_element(threadSeries.begin() + 1, threadSeries.begin() + 5);
+    const int fewestLate = *std::min_element(threadSeries.end() - 4, threadSeries.end());
+    std::string threadTrend = "  threads after every 5th:";
+    for (int n : threadSeries)
+        threadTrend += " " + std::to_string(n);
+    report.Line(threadTrend);
+    EXPECT_LE(fewestLate - fewestEarly, 2) << "threads";
     EXPECT_TRUE(logLines.empty()) << logLines.front();
     EXPECT_TRUE(run.PageErrors().empty());
 

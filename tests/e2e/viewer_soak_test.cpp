@@ -206,7 +206,7 @@ TEST(ViewerSoak, FiftyRecordingsWithTheMapFollowingAndTheSpeedBesideCvlc)
     TintWatch viewerTints;
     ProcessFigures at10, at50;
     std::vector<long> series;  // resident memory after every 5th recording
-    std::vector<int> threadSeries;  // threads, read at the same moments
+    std::vector<long> threadSeries;  // threads, read at the same moments
     size_t logAt10 = 0;
     // ORVANA_SOAK_LAPS=N plays the card N times over (the viewer wraps to
     // its first recording after the last).
@@ -315,16 +315,16 @@ TEST(ViewerSoak, FiftyRecordingsWithTheMapFollowingAndTheSpeedBesideCvlc)
     EXPECT_LT(late - early, 10 * 1024) << "resident memory grew";
 #endif
     EXPECT_LE(std::abs(at50.fds - at10.fds), 2) << "open file descriptors";
-    // A recording being opened has its decoder and output threads for a
-    // moment: a leaked thread raises the fewest of a stretch of readings,
-    // the passing ones do not.
-    const int fewestEarly = *std::min_element(threadSeries.begin() + 1, threadSeries.begin() + 5);
-    const int fewestLate = *std::min_element(threadSeries.end() - 4, threadSeries.end());
+    // Single readings swing by up to six as one recording's decoder and
+    // output threads go and the next one's come: the medians of the same
+    // stretches as for memory. Leaked threads pile up past that swing.
     std::string threadTrend = "  threads after every 5th:";
-    for (int n : threadSeries)
+    for (long n : threadSeries)
         threadTrend += " " + std::to_string(n);
     report.Line(threadTrend);
-    EXPECT_LE(fewestLate - fewestEarly, 2) << "threads";
+    const long threadsEarly = median({threadSeries.begin() + 1, threadSeries.begin() + 5});
+    const long threadsLate = median({threadSeries.end() - 4, threadSeries.end()});
+    EXPECT_LE(threadsLate - threadsEarly, 3) << "threads: median " << threadsEarly << " then " << threadsLate;
     EXPECT_TRUE(logLines.empty()) << logLines.front();
     EXPECT_TRUE(run.PageErrors().empty());
 

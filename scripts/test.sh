@@ -38,4 +38,17 @@ CC=clang CXX=clang++ bash scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWith
   -DORVANA_GUI=OFF -DORVANA_TESTS=OFF -DORVANA_FUZZ=ON
 run_suite "fuzz targets (bounded time)" --test-dir build-fuzz
 
+# The failures again at the end, where a short tail of this output shows
+# them: each failed test's name and its failed checks.
+if [ $status -ne 0 ]; then
+  echo "=== what failed ==="
+  for dir in build build-asan build-tsan build-fuzz; do
+    failed=$dir/Testing/Temporary/LastTestsFailed.log
+    [ -s "$failed" ] || continue
+    echo "--- $dir: $(cut -d: -f2 "$failed" | tr '\n' ' ')"
+    grep -E -A4 ': Failure$|^\[  FAILED  \]|ERROR: (Address|Thread|Leak)Sanitizer|runtime error:|Timeout|Exception:' \
+      "$dir/Testing/Temporary/LastTest.log" | grep -v '^\[  FAILED  \].*listed below' | head -n 80 || true
+  done
+fi
+
 exit $status

@@ -39,10 +39,25 @@ using testsupport::PumpUntil;
 
 namespace {
 
+// Key releases that have reached this program's widgets, whichever has the
+// focus: the key's press was handled before its release arrives.
+int g_keyReleasesSeen = 0;
+
+gboolean CountKeyRelease(GSignalInvocationHint*, guint, const GValue*, gpointer)
+{
+    ++g_keyReleasesSeen;
+    return TRUE;
+}
+
 // One key by its keysym name, modifiers before a '+' ("Shift_L+plus"),
-// pressed and released through the X test extension.
+// pressed and released through the X test extension; back once the program
+// has had the releases, on a loaded machine too.
 void TypeKey(const std::string& keys)
 {
+    static const gulong hook = g_signal_add_emission_hook(g_signal_lookup("key-release-event", GTK_TYPE_WIDGET), 0,
+                                                          CountKeyRelease, nullptr, nullptr);
+    (void)hook;
+    const int releasesBefore = g_keyReleasesSeen;
     Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
     std::vector<KeyCode> codes;
     std::stringstream names(keys);
@@ -59,7 +74,11 @@ void TypeKey(const std::string& keys)
     for (auto it = codes.rbegin(); it != codes.rend(); ++it)
         XTestFakeKeyEvent(display, *it, False, CurrentTime);
     XFlush(display);
-    Pump(150ms);
+    // Each release climbs from the focused widget to its window, so it is
+    // seen at least once per key; a key that brings up the modal picture
+    // window loses its release to the window's grab, hence no failure here.
+    PumpUntil([&] { return g_keyReleasesSeen >= releasesBefore + static_cast<int>(codes.size()); }, 2s);
+    Pump(50ms);
 }
 
 // What the user sees of the player and the engine.

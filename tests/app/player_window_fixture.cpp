@@ -134,6 +134,10 @@ void PlayerWindowTest::TearDown()
 void PlayerWindowTest::Click(wxWindow* control)
 {
     wxPoint point;
+    // Under a window manager a frame's place is known only once the manager
+    // has told it where it put the frame: until then its controls may seem
+    // to lie outside it.
+    testsupport::PumpUntil([&] { return static_cast<bool>(ClickablePoint(control, &point)); }, 2s);
     ASSERT_TRUE(ClickablePoint(control, &point));
     mouse_.Click(point);
 }

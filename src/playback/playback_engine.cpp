@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/video_output.h"
 
 namespace {
 
@@ -46,8 +47,8 @@ struct PlaybackEngine::TelemetryPass {
 PlaybackEngine::PlaybackEngine()
     : telemetry_(std::make_shared<RecordingTelemetry>())
 {
-    const char* const args[] = {"-I", "dumy", "--ignore-config", "--plugin-path=./plugins"};
-    instance_.reset(libvlc_new(4, args));
+    const std::vector<const char*> args = platform::EngineArguments();
+    instance_.reset(libvlc_new(static_cast<int>(args.size()), args.data()));
     if (instance_)
         player_.reset(libvlc_media_player_new(instance_.get()));
     if (player_)

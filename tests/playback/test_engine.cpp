@@ -100,6 +100,27 @@ protected:
     std::vector<std::string> messages_;
 };
 
+TEST(EngineArguments, AStartPrintsNoWarningAboutThem)
+{
+    // What libVLC writes to the standard error while the engine is made.
+    const std::string path = TempPath("stderr");
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    FILE* capture = std::fopen(path.c_str(), "w");
+    ASSERT_NE(capture, nullptr);
+    ::dup2(::fileno(capture), 2);
+    { PlaybackEngine engine; }
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::fclose(capture);
+    std::ifstream in(path);
+    const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(path.c_str());
+    EXPECT_EQ(printed.find("option"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("plugin"), std::string::npos) << printed;
+}
+
 TEST_F(EngineTest, PlaysAnMp4IntoTheWindowUntilTheEnd)
 {
     const std::string path = FixturePath("short_3s.mp4");

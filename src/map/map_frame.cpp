@@ -47,6 +47,7 @@ wxMapFrame* wxMapFrame::Build(const std::string& programFolder, wxWindow* parent
 
     frame->webView_ = wxWebView::New(frame, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                                      wxASCII_STR(wxWebViewBackendDefault), 0, "panel");
+    platform::SizeWebViewForOnePage(frame->webView_);
     frame->webView_->Bind(wxEVT_WEBVIEW_LOADED, &wxMapFrame::OnPageLoaded, frame);
     platform::GuardWebViewNavigation(frame->webView_, frame->alive_, [frame](const platform::WebNavigation& navigation) {
         return frame->DecideNavigation(navigation);

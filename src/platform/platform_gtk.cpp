@@ -203,6 +203,23 @@ void IdentifyWebViewApplication(wxWebView* view, const std::string& name, const 
                                                             version.c_str());
 }
 
+void SizeWebViewForOnePage(wxWebView* view)
+{
+    auto* native = view ? static_cast<WebKitWebView*>(view->GetNativeBackend()) : nullptr;
+    if (!native || !WEBKIT_IS_WEB_VIEW(native))
+        return;
+    WebKitSettings* settings = webkit_web_view_get_settings(native);
+    // A map of tiles and a marker draws well without compositing, which
+    // with no GPU (virtual machines, remote desktops) runs as software GL
+    // threads taking about a third of a core while the car moves.
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_enable_webgl(settings, FALSE);
+    webkit_settings_set_enable_webaudio(settings, FALSE);
+    webkit_settings_set_enable_media(settings, FALSE);
+    webkit_settings_set_enable_smooth_scrolling(settings, FALSE);
+    webkit_settings_set_enable_page_cache(settings, FALSE);
+}
+
 namespace {
 
 struct NavigationGuard {

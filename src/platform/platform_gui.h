@@ -62,6 +62,11 @@ void AskPageScript(wxWebView* view, const std::string& script, std::weak_ptr<voi
 // servers the page loads from can tell who asks (tile servers require it).
 void IdentifyWebViewApplication(wxWebView* view, const std::string& name, const std::string& version);
 
+// Settles the web view's engine for one small local page (the map): no GPU
+// compositing, small caches, none of the features such a page never uses.
+// Before the view loads anything.
+void SizeWebViewForOnePage(wxWebView* view);
+
 // A navigation a web view's page asks for: the address, whether it wants a
 // window of its own, and whether the user clicked (a link) for it.
 struct WebNavigation {

@@ -7,8 +7,12 @@
 // root window, polled every few ms) that shows the testsrc2 colour bars:
 // at least five of the six bar hues, each over a good patch of strongly
 // saturated pixels. Neither program's empty window has any such colour, so
-// the same test serves both. The resident size is the VmRSS sum over the
-// process and its descendants, sampled a few seconds after the first frame.
+// the same test serves both. Memory is summed over the process and its
+// descendants (a browser engine's processes count), sampled a few seconds
+// after the first frame: resident (VmRSS) and proportional (PSS, shared
+// pages split among the processes that map them, so a library both map
+// counts once). CPU: the tree's user and system time over the next 10 s,
+// on a 40 s transport stream (--cpu-recording) that plays on throughout.
 // Every run ends with SIGTERM to the process group, then SIGKILL.
 //
 // A slow memory card: --card-mbps=N serves the recordings from a private
@@ -24,7 +28,8 @@
 // measured in the same runs.
 //
 // Usage: bench_startup [--runs=N] [--viewer=PATH] [--before=PATH] [--cvlc=PATH]
-//   [--recording=FILE]... [--rss-after-ms=MS] [--poll-ms=MS] [--user=NAME]
+//   [--recording=FILE]... [--cpu-recording=FILE]... [--cpu-ms=MS] [--rss-after-ms=MS]
+//   [--poll-ms=MS] [--user=NAME]
 //   [--card-mbps=N] [--drop-caches] [--map] [--map-wait-ms=MS] [--dump=DIR] [--verbose]
 // --dump writes each run's last screen before the video and its first video
 // frame as PPM (the copies slow the polling: use it to check the detection,
@@ -307,13 +312,26 @@ void WritePpm(const std::string& path, const Snapshot& snapshot)
 
 using desktop::RunAs;
 
-long TreeRssKiB(pid_t root, int* processes)
+// Summed over a process and its descendants (a browser engine's own
+// processes count).
+struct TreeFigures {
+    long rssKiB = 0;
+    long pssKiB = 0;
+    long cpuMs = 0;
+    int processes = 0;
+};
+
+TreeFigures ReadTree(pid_t root)
 {
-    long sum = 0;
+    TreeFigures sum;
     const auto tree = desktop::Tree(root);
-    for (pid_t pid : tree)
-        sum += std::max(0L, desktop::ReadProcessFigures(pid).rssKiB);
-    *processes = static_cast<int>(tree.size());
+    for (pid_t pid : tree) {
+        const desktop::ProcessFigures f = desktop::ReadProcessFigures(pid);
+        sum.rssKiB += std::max(0L, f.rssKiB);
+        sum.pssKiB += std::max(0L, f.pssKiB);
+        sum.cpuMs += std::max(0L, f.cpuMs);
+    }
+    sum.processes = static_cast<int>(tree.size());
     return sum;
 }
 
@@ -356,6 +374,8 @@ struct Sample {
     bool ok = false;
     double startupMs = 0;
     double rssMiB = 0;
+    double pssMiB = 0;
+    double cpuS = -1;  // the tree's CPU over the measured stretch; -1 when not measured
     int processes = 0;
     double mapMs = -1;  // first GPS position on the map; -1 when none came
     double pageMs = -1;  // the map page loaded; -1 when it did not
@@ -367,6 +387,10 @@ struct Options {
     int rssAfterMs = 3000;
     int timeoutMs = 20000;
     int mapWaitMs = 30000;
+    // The tree's CPU time over this long of playing, from the memory sample
+    // on, for the recordings in `cpuOn` (long enough to play on throughout).
+    int cpuMs = 10000;
+    std::set<std::string> cpuOn;
     std::string dumpDir;
     bool verbose = false;
     bool dropCaches = false;
@@ -541,13 +565,23 @@ public:
             gChildGroup = 0;
             return sample;
         }
-        sample.rssMiB = TreeRssKiB(process.Pid(), &sample.processes) / 1024.0;
+        const TreeFigures figures = ReadTree(process.Pid());
+        sample.rssMiB = figures.rssKiB / 1024.0;
+        sample.pssMiB = figures.pssKiB / 1024.0;
+        sample.processes = figures.processes;
+        if (options_.cpuMs > 0 && options_.cpuOn.count(recording)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(options_.cpuMs));
+            if (process.Running())
+                sample.cpuS = (ReadTree(process.Pid()).cpuMs - figures.cpuMs) / 1000.0;
+            else
+                std::fprintf(stderr, "bench_startup: %s ended before its CPU time was measured\n", label.c_str());
+        }
         Stop(process);
         sample.ok = true;
         if (options_.verbose)
             std::fprintf(stderr,
-                         "  %-32s %8.1f ms %8.1f MiB map %8.1f ms page %8.1f ms (%d processes; before: %d saturated samples, %d hues)\n",
-                         label.c_str(), sample.startupMs, sample.rssMiB, sample.mapMs, sample.pageMs, sample.processes,
+                         "  %-32s %8.1f ms %8.1f MiB (PSS %.1f) CPU %.2f s map %8.1f ms page %8.1f ms (%d processes; before: %d saturated samples, %d hues)\n",
+                         label.c_str(), sample.startupMs, sample.rssMiB, sample.pssMiB, sample.cpuS, sample.mapMs, sample.pageMs, sample.processes,
                          lastEmpty.saturated, lastEmpty.Hues());
         if (!options_.dumpDir.empty()) {
             WritePpm(options_.dumpDir + "/" + label + "-before.ppm", before);
@@ -614,6 +648,7 @@ int Main(int argc, char** argv)
     std::string cvlc = "cvlc";
     std::string user = "nobody";
     std::vector<std::string> recordings;
+    std::vector<std::string> cpuRecordings;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](const char* prefix) {
@@ -643,6 +678,10 @@ int Main(int argc, char** argv)
             user = value("--user=");
         else if (!value("--recording=").empty())
             recordings.push_back(value("--recording="));
+        else if (!value("--cpu-recording=").empty())
+            cpuRecordings.push_back(value("--cpu-recording="));
+        else if (!value("--cpu-ms=").empty())
+            options.cpuMs = std::max(0, std::atoi(value("--cpu-ms=").c_str()));
         else if (!value("--dump=").empty())
             options.dumpDir = value("--dump=");
         else if (arg == "--verbose")
@@ -650,20 +689,26 @@ int Main(int argc, char** argv)
         else {
             std::fprintf(stderr,
                          "usage: bench_startup [--runs=N] [--viewer=PATH] [--before=PATH] [--cvlc=PATH]\n"
-                         "  [--recording=FILE]... [--rss-after-ms=MS] [--poll-ms=MS] [--user=NAME]\n"
+                         "  [--recording=FILE]... [--cpu-recording=FILE]... [--cpu-ms=MS] [--rss-after-ms=MS]\n"
+                         "  [--poll-ms=MS] [--user=NAME]\n"
                          "  [--card-mbps=N] [--drop-caches] [--map] [--map-wait-ms=MS] [--dump=DIR] [--verbose]\n");
             return 2;
         }
     }
-    if (recordings.empty()) {
+    if (recordings.empty() && cpuRecordings.empty()) {
         const std::string dir = ORVANA_BENCH_DATA_DIR "/fixtures";
-        const std::vector<std::string> wanted = {dir + "/drive_moov_last.mp4", dir + "/drive.ts"};
+        const std::vector<std::string> wanted = {dir + "/drive_moov_last.mp4", dir + "/drive.ts",
+                                                 dir + "/drive_40s.ts"};
         if (!std::all_of(wanted.begin(), wanted.end(), Exists) && !MakeRecordings(dir)) {
             std::fprintf(stderr, "bench_startup: the fixture tool failed\n");
             return 1;
         }
-        recordings = wanted;
+        recordings = {wanted[0], wanted[1]};
+        // 40 s: both players still play at the end of the CPU stretch.
+        cpuRecordings = {wanted[2]};
     }
+    const std::size_t timedOnly = recordings.size();
+    recordings.insert(recordings.end(), cpuRecordings.begin(), cpuRecordings.end());
     cvlc = desktop::FindInPath(cvlc);
     if (cvlc.empty() || ::access(viewer.c_str(), X_OK) != 0 || (!before.empty() && ::access(before.c_str(), X_OK) != 0)) {
         std::fprintf(stderr, "bench_startup: need %s and cvlc (Debian package vlc-bin)\n", viewer.c_str());
@@ -712,6 +757,8 @@ int Main(int argc, char** argv)
         }
         ::chmod(copy.c_str(), 0644);
         copies.push_back(playDir + "/" + BaseName(r));
+        if (copies.size() > timedOnly)
+            options.cpuOn.insert(copies.back());
     }
     std::unique_ptr<SlowCard> card;
     if (cardMBps > 0) {
@@ -781,7 +828,7 @@ int Main(int argc, char** argv)
                 bench.UseMaps(&maps);
             struct Row {
                 std::string name;
-                std::vector<std::vector<double>> up, rss, map, page;
+                std::vector<std::vector<double>> up, rss, pss, cpu, map, page;
             };
             std::vector<Row> rows;
             for (std::size_t r = 0; r < copies.size(); ++r) {
@@ -789,6 +836,8 @@ int Main(int argc, char** argv)
                 row.name = BaseName(copies[r]);
                 row.up.resize(np);
                 row.rss.resize(np);
+                row.pss.resize(np);
+                row.cpu.resize(np);
                 row.map.resize(np);
                 row.page.resize(np);
                 // One discarded run each warms the page cache and the homes; a
@@ -809,6 +858,9 @@ int Main(int argc, char** argv)
                         if (s.ok) {
                             row.up[which].push_back(s.startupMs);
                             row.rss[which].push_back(s.rssMiB);
+                            row.pss[which].push_back(s.pssMiB);
+                            if (s.cpuS >= 0)
+                                row.cpu[which].push_back(s.cpuS);
                             if (s.mapMs >= 0)
                                 row.map[which].push_back(s.mapMs);
                             if (s.pageMs >= 0)
@@ -828,26 +880,32 @@ int Main(int argc, char** argv)
                 std::snprintf(text, sizeof text, "%.2f", Median(a) / Median(b));
                 return a.empty() || b.empty() ? std::string("-") : std::string(text);
             };
-            std::printf("\n%-22s %-8s %12s %9s %10s %9s %12s %10s %6s\n", "recording", "program", "first frame",
-                        "/cvlc", "memory", "/cvlc", "map position", "map page", "runs");
-            std::printf("%-22s %-8s %12s %9s %10s %9s %12s %10s %6s\n", "", "", "(ms)", "", "(MiB)", "", "(ms)", "(ms)",
-                        "");
+            std::printf("\n%-22s %-8s %11s %6s %9s %6s %9s %6s %7s %6s %9s %8s %5s\n", "recording", "program",
+                        "first frame", "/cvlc", "RSS", "/cvlc", "PSS", "/cvlc", "CPU", "/cvlc", "map pos.", "map page",
+                        "runs");
+            std::printf("%-22s %-8s %11s %6s %9s %6s %9s %6s %7s %6s %9s %8s %5s\n", "", "", "(ms)", "", "(MiB)", "",
+                        "(MiB)", "", "(s)", "", "(ms)", "(ms)", "");
             const std::size_t base = np - 1;  // cvlc
             for (const auto& row : rows) {
                 for (std::size_t which = 0; which < np; ++which) {
                     if (row.up[which].empty())
                         status = 1;
                     const bool mapped = programs[which].viewer && map;
-                    std::printf("%-22s %-8s %12s %9s %10s %9s %12s %10s %6zu\n", row.name.c_str(),
+                    std::printf("%-22s %-8s %11s %6s %9s %6s %9s %6s %7s %6s %9s %8s %5zu\n", row.name.c_str(),
                                 programs[which].name.c_str(), cell(row.up[which], "%.0f").c_str(),
                                 ratio(row.up[which], row.up[base]).c_str(), cell(row.rss[which], "%.1f").c_str(),
-                                ratio(row.rss[which], row.rss[base]).c_str(),
+                                ratio(row.rss[which], row.rss[base]).c_str(), cell(row.pss[which], "%.1f").c_str(),
+                                ratio(row.pss[which], row.pss[base]).c_str(), cell(row.cpu[which], "%.2f").c_str(),
+                                ratio(row.cpu[which], row.cpu[base]).c_str(),
                                 mapped ? cell(row.map[which], "%.0f").c_str() : "-",
                                 mapped ? cell(row.page[which], "%.0f").c_str() : "-", row.up[which].size());
                 }
             }
-            std::printf("(medians, from the start of the program; map position: the first GPS position the map\n"
-                        " page is told, map page: the page and the maps script loaded)\n");
+            std::printf("(medians, from the start of the program; RSS and PSS: resident and proportional memory\n"
+                        " summed over the program's processes %d ms after the first frame; CPU: theirs over the next\n"
+                        " %d ms, on the recordings long enough; map pos.: the first GPS position the map page is\n"
+                        " told, map page: the page and the maps script loaded)\n",
+                        options.rssAfterMs, options.cpuMs);
         }
     }
     xvfb.Stop();

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace desktop {
 
@@ -67,6 +68,30 @@ ProcessFigures ReadProcessFigures(pid_t pid)
             f.rssKiB = std::strtol(line.c_str() + 6, nullptr, 10);
         else if (line.rfind("Threads:", 0) == 0)
             f.threads = static_cast<int>(std::strtol(line.c_str() + 8, nullptr, 10));
+    }
+    std::ifstream rollup(base + "/smaps_rollup");
+    while (std::getline(rollup, line)) {
+        if (line.rfind("Pss:", 0) == 0) {
+            f.pssKiB = std::strtol(line.c_str() + 4, nullptr, 10);
+            break;
+        }
+    }
+    std::ifstream stat(base + "/stat");
+    if (std::getline(stat, line)) {
+        // Past the command name, which may hold spaces and parentheses:
+        // the state is field 3, user and system time fields 14 and 15.
+        const std::size_t close = line.rfind(')');
+        if (close != std::string::npos) {
+            std::istringstream fields(line.substr(close + 2));
+            std::string field;
+            long ticks = 0;
+            for (int n = 3; n <= 15 && fields >> field; ++n)
+                if (n >= 14)
+                    ticks += std::strtol(field.c_str(), nullptr, 10);
+            const long hz = ::sysconf(_SC_CLK_TCK);
+            if (hz > 0)
+                f.cpuMs = ticks * 1000 / hz;
+        }
     }
     if (DIR* dir = ::opendir((base + "/fd").c_str())) {
         f.fds = 0;

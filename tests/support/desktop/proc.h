@@ -23,10 +23,13 @@ std::vector<pid_t> ChildrenOf(pid_t pid, const std::string& comm = {});
 // `root` and all its descendants, zombies included, root first.
 std::vector<pid_t> Tree(pid_t root);
 
-// Resident memory (KiB), open file descriptors and threads of a process;
+// Resident and proportional memory (KiB), CPU time, open file descriptors
+// and threads of a process;
 // -1 for what could not be read.
 struct ProcessFigures {
     long rssKiB = -1;
+    long pssKiB = -1;  // proportional: shared pages split among their users
+    long cpuMs = -1;   // user and system time so far
     int fds = -1;
     int threads = -1;
 };

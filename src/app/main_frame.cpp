@@ -16,6 +16,7 @@
 #include "windows/window_set.h"
 
 wxDEFINE_EVENT(wxEVT_TIME_UPDATE, wxCommandEvent);
+wxDEFINE_EVENT(wxEVT_VIDEO_SHAPE, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_GPS_POSITION, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_MAP_RESIZED, wxCommandEvent);
 wxDEFINE_EVENT(wxEVT_PLAY_NEXT, wxCommandEvent);
@@ -48,6 +49,7 @@ wxBEGIN_EVENT_TABLE(wxMainFrame, wxSkinFrame)
     EVT_COMMAND(wxID_ANY, wxEVT_GPS_POSITION, wxMainFrame::OnGpsPosition)
     EVT_COMMAND(wxID_ANY, wxEVT_MAP_RESIZED, wxMainFrame::OnMapResized)
     EVT_COMMAND(wxID_ANY, wxEVT_TIME_UPDATE, wxMainFrame::OnTimeUpdate)
+    EVT_COMMAND(wxID_ANY, wxEVT_VIDEO_SHAPE, wxMainFrame::OnVideoShape)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -146,6 +148,16 @@ wxMainFrame* wxMainFrame::Build(const std::string& programFolder)
     c.videoPanel = new wxWindow(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "panel");
     c.videoPanel->SetBackgroundColour(*wxBLACK);
     c.videoPanel->Disable();
+    // libVLC draws a new display's first picture over its whole window
+    // before it letterboxes it: a window of the picture's own shape keeps
+    // that picture right.
+    c.videoPicture = new wxWindow(c.videoPanel, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "picture");
+    c.videoPicture->SetBackgroundColour(*wxBLACK);
+    c.videoPicture->Disable();
+    c.videoPanel->Bind(wxEVT_SIZE, [frame](wxSizeEvent& event) {
+        event.Skip();
+        frame->LayOutPicture();
+    });
 
     c.btnPause = MakeButton(frame, ID_PLAY_PAUSE);
     c.btnPause->Hide();
@@ -360,7 +372,7 @@ void wxMainFrame::Init(WindowSet& windows)
 
 void wxMainFrame::BindVideoPanel()
 {
-    const platform::NativeWindowHandle window = windows_ ? platform::NativeVideoWindow(controls_.videoPanel) : 0;
+    const platform::NativeWindowHandle window = windows_ ? platform::NativeVideoWindow(controls_.videoPicture) : 0;
     if (window && window != boundVideoWindow_) {
         engine_->SetVideoWindow(window);
         boundVideoWindow_ = window;

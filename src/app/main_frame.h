@@ -56,6 +56,8 @@ enum : int { STATE_PLAYING = 3, STATE_PAUSED = 4, STATE_STOPPED = 5, STATE_ENDED
 struct PlayerControls {
     wxCaptureFrame* captureWindow = nullptr;
     wxWindow* videoPanel = nullptr;
+    // Inside the panel, at the picture's shape: libVLC draws into it.
+    wxWindow* videoPicture = nullptr;
     wxSkinImage* imgTitle = nullptr;
     wxSkinImage* imgVolume = nullptr;
     wxSkinImage* imgFilename = nullptr;
@@ -178,6 +180,8 @@ private:
     void OnGpsPosition(wxCommandEvent& event);
     void OnMapResized(wxCommandEvent& event);
     void OnTimeUpdate(wxCommandEvent& event);
+    void OnVideoShape(wxCommandEvent& event);
+    void LayOutPicture();
     void BindVideoPanel();
     // The seek keys: a step back or forward from the playing time.
     void SeekBy(std::int64_t stepMs);
@@ -199,6 +203,11 @@ private:
     std::string programFolder_;
     // The set Init joined: the handlers act only from then on.
     WindowSet* windows_ = nullptr;
+    // Whether the first picture of the session has been shown.
+    bool videoShown_ = false;
+    // The playing picture's pixel size and pixel aspect, once known; kept
+    // from one recording to the next (a card's recordings share a shape).
+    unsigned pictureWidth_ = 0, pictureHeight_ = 0, pictureAspectNum_ = 1, pictureAspectDen_ = 1;
     std::uint64_t lastListOpenTick_ = 0;
     int mapViewWidth_ = 0;
     int mapViewHeight_ = 0;

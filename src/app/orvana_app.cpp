@@ -93,4 +93,5 @@ void StartWindowSet(OrvanaHub& hub, const std::string& recording)
         hub.windows.ShowListFolder(parts.folder);
         player->OpenRecording(recording, parts.name);
     }
+    map->MakePageViewSoon(!recording.empty());
 }

@@ -5,6 +5,7 @@
 #include <wx/stattext.h>
 
 #include "app/main_frame.h"
+#include "app/player_rules.h"
 #include "platform/platform.h"
 #include "skin/controls/skin_buttons.h"
 #include "skin/controls/skin_sliders.h"
@@ -16,6 +17,10 @@ void wxMainFrame::OnVlcEvent(const libvlc_event_t* event, void* userData)
     auto* self = static_cast<wxMainFrame*>(userData);
     if (event->type == libvlc_MediaPlayerEndReached) {
         self->Post(self->playMode_ ? wxEVT_PLAY_AGAIN : wxEVT_PLAY_NEXT);
+        return;
+    }
+    if (event->type == libvlc_MediaPlayerVout) {
+        self->Post(wxEVT_VIDEO_SHAPE);
         return;
     }
     if (event->type != libvlc_MediaPlayerTimeChanged)
@@ -114,8 +119,39 @@ void wxMainFrame::UpdateSpeedText()
     controls_.txtSpeed->SetLabel(player::RateText(engine_->GetRate()));
 }
 
+void wxMainFrame::OnVideoShape(wxCommandEvent&)
+{
+    unsigned width = 0, height = 0, num = 1, den = 1;
+    engine_->GetPictureShape(&width, &height, &num, &den);
+    // No output any more (stopped): the last shape stays for the next.
+    if (width == 0 || height == 0)
+        return;
+    pictureWidth_ = width;
+    pictureHeight_ = height;
+    pictureAspectNum_ = num;
+    pictureAspectDen_ = den;
+    LayOutPicture();
+}
+
+void wxMainFrame::LayOutPicture()
+{
+    wxWindow* picture = controls_.videoPicture;
+    if (!picture)
+        return;
+    const wxSize panel = controls_.videoPanel->GetClientSize();
+    const player::PictureRect fit = player::FitPicture(panel.x, panel.y, pictureWidth_, pictureHeight_,
+                                                       pictureAspectNum_, pictureAspectDen_);
+    const wxRect rect(fit.x, fit.y, fit.width, fit.height);
+    if (picture->GetRect() != rect)
+        picture->SetSize(rect);
+}
+
 void wxMainFrame::OnTimeUpdate(wxCommandEvent&)
 {
+    if (!videoShown_ && windows_) {
+        videoShown_ = true;
+        windows_->VideoShown();
+    }
     player::ClockReading clock;
     const auto telemetry = engine_->Telemetry();
     if (telemetry->kind == KIND_TS) {

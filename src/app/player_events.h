@@ -5,6 +5,7 @@
 #include <wx/event.h>
 
 wxDECLARE_EVENT(wxEVT_TIME_UPDATE, wxCommandEvent);
+wxDECLARE_EVENT(wxEVT_VIDEO_SHAPE, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_GPS_POSITION, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_MAP_RESIZED, wxCommandEvent);
 wxDECLARE_EVENT(wxEVT_PLAY_NEXT, wxCommandEvent);

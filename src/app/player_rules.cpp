@@ -210,4 +210,24 @@ int SteppedVolume(int volume, int step)
     return std::clamp(volume + step, 0, 100);
 }
 
+PictureRect FitPicture(int panelWidth, int panelHeight, unsigned videoWidth, unsigned videoHeight,
+                       unsigned aspectNum, unsigned aspectDen)
+{
+    PictureRect whole{0, 0, std::max(panelWidth, 0), std::max(panelHeight, 0)};
+    if (videoWidth == 0 || videoHeight == 0 || panelWidth <= 0 || panelHeight <= 0)
+        return whole;
+    if (aspectNum == 0 || aspectDen == 0)
+        aspectNum = aspectDen = 1;
+    // The picture's shape as shown: width over height.
+    const double shape = static_cast<double>(videoWidth) * aspectNum / (static_cast<double>(videoHeight) * aspectDen);
+    PictureRect fit = whole;
+    if (shape * panelHeight <= panelWidth)
+        fit.width = std::max(1, static_cast<int>(std::lround(shape * panelHeight)));
+    else
+        fit.height = std::max(1, static_cast<int>(std::lround(panelWidth / shape)));
+    fit.x = (panelWidth - fit.width) / 2;
+    fit.y = (panelHeight - fit.height) / 2;
+    return fit;
+}
+
 }  // namespace player

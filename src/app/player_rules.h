@@ -106,6 +106,19 @@ float SteppedPosition(float position, std::int64_t durationMs, std::int64_t step
 // The volume after a step, within 0..100.
 int SteppedVolume(int volume, int step);
 
+// Where the video picture goes in a panel: as large as fits at the picture's
+// own shape (its pixel size and pixel aspect), centred; the whole panel while
+// the picture's size is unknown.
+struct PictureRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const PictureRect& o) const
+    {
+        return x == o.x && y == o.y && width == o.width && height == o.height;
+    }
+};
+PictureRect FitPicture(int panelWidth, int panelHeight, unsigned videoWidth, unsigned videoHeight,
+                       unsigned aspectNum = 1, unsigned aspectDen = 1);
+
 // A button's action at most once per interval: a press of the same button
 // within the interval after the last action ended is a repeat and is
 // ignored.

@@ -45,19 +45,6 @@ wxMapFrame* wxMapFrame::Build(const std::string& programFolder, wxWindow* parent
     frame->title_->InvalidateBestSize();
     frame->title_->Disable();
 
-    frame->webView_ = wxWebView::New(frame, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                                     wxASCII_STR(wxWebViewBackendDefault), 0, "panel");
-    platform::SizeWebViewForOnePage(frame->webView_);
-    frame->webView_->Bind(wxEVT_WEBVIEW_LOADED, &wxMapFrame::OnPageLoaded, frame);
-    platform::GuardWebViewNavigation(frame->webView_, frame->alive_, [frame](const platform::WebNavigation& navigation) {
-        return frame->DecideNavigation(navigation);
-    });
-    // The page is the whole of what the view shows: no back, reload or
-    // "open in new window" from a menu of the engine's.
-    frame->webView_->EnableContextMenu(false);
-    platform::WatchWebProcess(frame->webView_, frame->alive_, [frame] { frame->OnWebProcessEnded(); });
-    platform::IdentifyWebViewApplication(frame->webView_, "Orvana", ORVANA_VERSION);
-
     const mapview::MapsSettings maps = mapview::LoadMapsSettings();
     frame->pageBuilder_ = mapview::MakePageBuilder(maps.provider);
     ScriptBuilder& builder = *frame->pageBuilder_;
@@ -70,12 +57,10 @@ wxMapFrame* wxMapFrame::Build(const std::string& programFolder, wxWindow* parent
     // map library are.
     frame->pageText_ = builder.GetPage();
     frame->pageBase_ = "file://" + programFolder + "/";
-    frame->LoadPage();
 
     const std::pair<const char*, wxWindow*> registrations[] = {
         {"MapFrame", frame},
         {"img_map_title", frame->title_},
-        {"webbrowser", frame->webView_},
     };
     for (const auto& [name, window] : registrations)
         wxSkinRegistry::Get()->RegisterWindow(name, window);
@@ -86,6 +71,66 @@ void wxMapFrame::JoinWindowSet(WindowSet& set)
 {
     set.SetMap(this);
     JoinSet(&set);
+}
+
+// ---- the web view, made once the video is on ----
+
+void wxMapFrame::MakePageViewSoon(bool videoComing)
+{
+    if (webView_)
+        return;
+    if (!videoComing) {
+        Bind(wxEVT_IDLE, &wxMapFrame::OnFirstIdle, this);
+        return;
+    }
+    // A recording that never shows a picture (damaged, no video track)
+    // still gets its map.
+    pageTimer_.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { MakePageView(); }, pageTimer_.GetId());
+    pageTimer_.StartOnce(kLongestWaitForVideoMs);
+}
+
+void wxMapFrame::VideoShown()
+{
+    // Out of the player's event first: the frame on screen goes before the
+    // engine's start.
+    CallAfter([this] { MakePageView(); });
+}
+
+void wxMapFrame::OnFirstIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    Unbind(wxEVT_IDLE, &wxMapFrame::OnFirstIdle, this);
+    MakePageView();
+}
+
+void wxMapFrame::MakePageView()
+{
+    if (webView_)
+        return;
+    pageTimer_.Stop();
+    webView_ = wxWebView::New(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                              wxASCII_STR(wxWebViewBackendDefault), 0, "panel");
+    platform::SizeWebViewForOnePage(webView_);
+    webView_->Bind(wxEVT_WEBVIEW_LOADED, &wxMapFrame::OnPageLoaded, this);
+    platform::GuardWebViewNavigation(webView_, alive_, [this](const platform::WebNavigation& navigation) {
+        return DecideNavigation(navigation);
+    });
+    // The page is the whole of what the view shows: no back, reload or
+    // "open in new window" from a menu of the engine's.
+    webView_->EnableContextMenu(false);
+    platform::WatchWebProcess(webView_, alive_, [this] { OnWebProcessEnded(); });
+    platform::IdentifyWebViewApplication(webView_, "Orvana", ORVANA_VERSION);
+
+    wxSkinRegistry::Get()->RegisterWindow("webbrowser", webView_);
+    wxSkinRegistry::Get()->ApplySkinTo("webbrowser");
+    // The frame's own ground shows until the page has drawn, not the
+    // engine's empty white view.
+    viewShown_ = webView_->IsShown();
+    webView_->Hide();
+    LoadPage();
+    relayoutPending_ = true;
+    Relayout();
 }
 
 // ---- the page ----
@@ -150,6 +195,7 @@ void wxMapFrame::PageReady()
     if (pageReady_)
         return;
     pageReady_ = true;
+    webView_->Show(viewShown_);
     for (const mapview::PageCall& call : pending_.Take())
         mapview::CallPageFunction(webView_, call.function, call.arguments);
 }
@@ -167,7 +213,7 @@ void wxMapFrame::CallPage(const std::string& function, const std::vector<std::st
 
 void wxMapFrame::Relayout()
 {
-    if (!Set() || !relayoutPending_)
+    if (!Set() || !relayoutPending_ || !webView_)
         return;
     const wxSize size = GetSize();
     const wxPoint at = webView_->GetPosition();

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <wx/timer.h>
+
 #include "map/page_call_queue.h"
 #include "map/script_builder.h"
 #include "platform/platform_gui.h"
@@ -27,22 +29,32 @@ public:
                long style = wxDEFAULT_FRAME_STYLE, const wxString& name = wxFrameNameStr);
     ~wxMapFrame() override;
 
-    // Loads the map's skin, creates the window (a child of `parent`), its
-    // title image and web view, loads the page and registers them.
+    // Loads the map's skin, creates the window (a child of `parent`) and its
+    // title image, builds the page and registers them. The web view comes
+    // later (MakePageView): its engine's start would hold up the video's.
     static wxMapFrame* Build(const std::string& programFolder, wxWindow* parent);
     // From then on the window acts in the set and resizes the player's map.
     void JoinWindowSet(WindowSet& set);
+    // Makes the web view when the player shows its first picture, or at the
+    // latest after kLongestWaitForVideoMs; once the viewer is idle when
+    // nothing is to play.
+    void MakePageViewSoon(bool videoComing);
+    // Creates the web view and loads the page into it; once.
+    void MakePageView();
+    static constexpr int kLongestWaitForVideoMs = 3000;
 
     // AttachedWindow
     wxTopLevelWindow* GetFrame() override { return this; }
 
     void CallPage(const std::string& function, const std::vector<std::string>& args) override;
+    void VideoShown() override;
     // Whether the page's own script has loaded (its functions exist).
     bool IsPageReady() const { return pageReady_; }
     // How often the page was loaded again after its web process ended, and
     // whether that has been given up (a crash loop).
     int GetPageReloads() const { return reloads_; }
     bool HasGivenUpReloading() const { return givenUp_; }
+    // None until MakePageView.
     wxWebView* GetWebView() const { return webView_; }
     wxSkinImage* GetTitleImage() const { return title_; }
     // The builder of the page shown (by the provider setting).
@@ -51,6 +63,7 @@ public:
     void Relayout();
 
 private:
+    void OnFirstIdle(wxIdleEvent& event);
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnPageLoaded(wxWebViewEvent& event);
@@ -70,6 +83,9 @@ private:
     // dropped.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
     bool pageReady_ = false;
+    // Whether the skin shows the view: it is hidden until its page is ready.
+    bool viewShown_ = true;
+    wxTimer pageTimer_;
     // The page as built at start-up and its base address, kept to load it
     // again when the web process has ended.
     std::string pageText_;

@@ -15,6 +15,7 @@ const libvlc_event_type_t kAttachedEvents[] = {
     libvlc_MediaPlayerMediaChanged,  // 256
     libvlc_MediaPlayerTimeChanged,   // 267
     libvlc_MediaPlayerEndReached,    // 265
+    libvlc_MediaPlayerVout,          // 274: the picture's size is known
 };
 
 // The events after which the player no longer needs the whole bandwidth of
@@ -413,6 +414,31 @@ void PlaybackEngine::GetVideoSize(unsigned* width, unsigned* height)
         *width = w;
     if (height)
         *height = h;
+}
+
+void PlaybackEngine::GetPictureShape(unsigned* width, unsigned* height, unsigned* aspectNum, unsigned* aspectDen)
+{
+    GetVideoSize(width, height);
+    unsigned num = 1, den = 1;
+    if (media_) {
+        libvlc_media_track_t** tracks = nullptr;
+        const unsigned count = libvlc_media_tracks_get(media_.get(), &tracks);
+        for (unsigned i = 0; i < count; ++i) {
+            const libvlc_media_track_t* track = tracks[i];
+            if (track && track->i_type == libvlc_track_video && track->video && track->video->i_sar_num > 0 &&
+                track->video->i_sar_den > 0) {
+                num = track->video->i_sar_num;
+                den = track->video->i_sar_den;
+                break;
+            }
+        }
+        if (tracks)
+            libvlc_media_tracks_release(tracks, count);
+    }
+    if (aspectNum)
+        *aspectNum = num;
+    if (aspectDen)
+        *aspectDen = den;
 }
 
 bool PlaybackEngine::TakeSnapshot(const char* path, unsigned width, unsigned height)

@@ -50,6 +50,9 @@ public:
     bool IsMuted();
     void SetMute(bool mute);
     void GetVideoSize(unsigned* width, unsigned* height);
+    // The picture's pixel size and pixel aspect (1:1 when the stream does
+    // not say); a size of 0 while there is no video output.
+    void GetPictureShape(unsigned* width, unsigned* height, unsigned* aspectNum, unsigned* aspectDen);
     bool TakeSnapshot(const char* path, unsigned width, unsigned height);
     void AttachEvents(libvlc_callback_t callback, void* userData);
     void SetVideoWindow(platform::NativeWindowHandle window);

@@ -125,18 +125,28 @@ void wxSkinRegistry::ApplySkins()
 {
     // The first table that names the window decides; a window of the wrong
     // class for that table is left alone, no other table is tried.
-    for (const auto& [name, window] : m_windows) {
-        if (!window)
-            continue;
-        if (const auto it = m_description.simpleFrames.find(name); it != m_description.simpleFrames.end()) {
-            ApplySimpleFrame(window, it->second);
-        } else if (const auto fr = m_description.frames.find(name); fr != m_description.frames.end()) {
-            ApplyFrame(window, fr->second);
-        } else if (const auto wd = m_description.widgets.find(name); wd != m_description.widgets.end()) {
-            ApplyWidget(window, wd->second);
-        } else if (const auto pl = m_description.placements.find(name); pl != m_description.placements.end()) {
-            ApplyPlacement(window, pl->second);
-        }
+    for (const auto& [name, window] : m_windows)
+        Apply(name, window);
+}
+
+void wxSkinRegistry::ApplySkinTo(const wxString& name)
+{
+    if (const auto it = m_windows.find(name); it != m_windows.end())
+        Apply(name, it->second);
+}
+
+void wxSkinRegistry::Apply(const wxString& name, wxWindow* window)
+{
+    if (!window)
+        return;
+    if (const auto it = m_description.simpleFrames.find(name); it != m_description.simpleFrames.end()) {
+        ApplySimpleFrame(window, it->second);
+    } else if (const auto fr = m_description.frames.find(name); fr != m_description.frames.end()) {
+        ApplyFrame(window, fr->second);
+    } else if (const auto wd = m_description.widgets.find(name); wd != m_description.widgets.end()) {
+        ApplyWidget(window, wd->second);
+    } else if (const auto pl = m_description.placements.find(name); pl != m_description.placements.end()) {
+        ApplyPlacement(window, pl->second);
     }
 }
 

@@ -36,6 +36,8 @@ public:
     bool RegisterWindow(const wxString& name, wxWindow* window);
 
     void ApplySkins();
+    // For a window registered after ApplySkins (made later, on demand).
+    void ApplySkinTo(const wxString& name);
     void ApplyDefaultLook(wxSkinWindow* window);
     wxImage LoadPicture(const wxString& location) const;
     wxColour GetTransparencyColour() const;
@@ -65,6 +67,7 @@ private:
 
     // Both return false when the window is not a frame of the right kind;
     // the window is then left alone.
+    void Apply(const wxString& name, wxWindow* window);
     bool ApplySimpleFrame(wxWindow* window, const wxSkinSimpleFrameDef& def);
     bool ApplyFrame(wxWindow* window, const wxSkinFrameDef& def);
     void ApplyWidget(wxWindow* window, const wxSkinWidgetDef& def);

@@ -33,6 +33,8 @@ public:
     // Calls a function of the map page; a page not ready yet gets the
     // latest call of each function once it is.
     virtual void CallPage(const std::string& function, const std::vector<std::string>& args) = 0;
+    // The player shows its first picture: the page may load now.
+    virtual void VideoShown() {}
 };
 
 // What the other windows ask of the player window. It also opens the rows

@@ -73,6 +73,12 @@ void WindowSet::CallMapPage(const std::string& function, const std::vector<std::
         map->CallPage(function, args);
 }
 
+void WindowSet::VideoShown()
+{
+    if (MapWindowLink* map = Map())
+        map->VideoShown();
+}
+
 void WindowSet::Switch(windows::Attached which, bool on)
 {
     AttachedState& state = State(which);

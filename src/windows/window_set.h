@@ -34,6 +34,7 @@ public:
     void HighlightRecording(const std::string& name);
     void ShowListFolder(const std::string& folder);
     void CallMapPage(const std::string& function, const std::vector<std::string>& args);
+    void VideoShown();
 
     // Switched on: shown, with the player offering the "off" switch.
     bool IsOn(windows::Attached which) const { return State(which).on; }

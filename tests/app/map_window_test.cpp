@@ -246,6 +246,7 @@ protected:
         ASSERT_EQ(testsupport::EvaluateInPage(map_->GetWebView(), *server_, page_, kWrapPage, kAnswerTimeout, &error),
                   std::optional<std::string>("wrapped"))
             << error;
+        startCalls_ = server_->ReportsOf("page", page_);
         server_->ClearReports();
     }
 
@@ -318,6 +319,8 @@ protected:
     static bool started_;
     wxMapFrame* map_ = nullptr;
     std::string page_;
+    // The calls the page had from its load until the test began.
+    std::vector<FakeMapsReport> startCalls_;
 };
 
 FakeMapsServer* MapWindowTest::server_ = nullptr;
@@ -981,3 +984,60 @@ TEST_F(OsmMapWindowTest, ALinkGoesToTheBrowserAndTheMapStays)
 }
 
 }  // namespace
+
+// Started on a recording, the viewer shows the video before the map's web
+// engine starts: the view is made once the video has a picture, stays hidden
+// (the window's own ground shows) until its page is ready, and the page
+// still gets the size first and then the recording's first position.
+class MapAfterVideoTest : public MapWindowTest {
+protected:
+    std::string StartRecording() const override { return testsupport::FixturePath("drive_moov_last.mp4"); }
+    void AfterStart() override
+    {
+        viewAtStart_ = hub_.mapWindow->GetWebView() != nullptr;
+        hub_.playerWindow->Bind(wxEVT_IDLE, &MapAfterVideoTest::Watch, this);
+    }
+    void TearDown() override
+    {
+        if (player_)
+            player_->Unbind(wxEVT_IDLE, &MapAfterVideoTest::Watch, this);
+        MapWindowTest::TearDown();
+    }
+    // At the first idle time after the view appears.
+    void Watch(wxIdleEvent& event)
+    {
+        event.Skip();
+        wxWebView* view = hub_.mapWindow->GetWebView();
+        if (!view || seen_)
+            return;
+        seen_ = true;
+        unsigned width = 0, height = 0;
+        hub_.playerWindow->GetEngine()->GetVideoSize(&width, &height);
+        videoWidthThen_ = width;
+        shownBeforeReady_ = view->IsShown() && !hub_.mapWindow->IsPageReady();
+    }
+
+    bool viewAtStart_ = true;
+    bool seen_ = false;
+    unsigned videoWidthThen_ = 0;
+    bool shownBeforeReady_ = true;
+};
+
+TEST_F(MapAfterVideoTest, TheWebViewComesAfterTheFirstPictureAndThePageGetsTheSizeThenThePosition)
+{
+    EXPECT_FALSE(viewAtStart_) << "the web view was made before the event loop ran";
+    ASSERT_TRUE(seen_);
+    EXPECT_EQ(videoWidthThen_, 320u) << "the web view was made before the video had a picture";
+    EXPECT_FALSE(shownBeforeReady_) << "the empty web view showed before its page was ready";
+    EXPECT_TRUE(map_->GetWebView()->IsShown());
+    // Placed where the skin puts it.
+    EXPECT_EQ(Text(map_->GetWebView()->GetPosition()), "11,32");
+
+    ASSERT_GE(startCalls_.size(), 2u);
+    EXPECT_EQ(startCalls_[0].tag, "resizeWindow");
+    EXPECT_EQ(startCalls_[0].body, R"(["445","235"])");
+    const std::vector<Position> positions = FixturePositions("drive_moov_last.mp4");
+    ASSERT_FALSE(positions.empty());
+    EXPECT_EQ(startCalls_[1].tag, "move_pos");
+    EXPECT_NE(startCalls_[1].body.find(positions.front().latitude), std::string::npos) << startCalls_[1].body;
+}

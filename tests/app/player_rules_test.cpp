@@ -386,3 +386,31 @@ TEST(PlayerDebounce, RepeatsWithinTheIntervalAreIgnored)
 }
 
 }  // namespace
+
+TEST(PlayerLayout, ThePictureFitsThePanelAtItsOwnShapeCentred)
+{
+    struct Case {
+        int panelWidth, panelHeight;
+        unsigned width, height, num, den;
+        player::PictureRect expected;
+    };
+    const Case cases[] = {
+        {686, 387, 320, 240, 1, 1, {85, 0, 516, 387}},    // 4:3 in a wide panel: bars left and right
+        {686, 387, 1920, 1080, 1, 1, {0, 0, 686, 386}},   // 16:9: all but a pixel row
+        {686, 500, 1920, 1080, 1, 1, {0, 57, 686, 386}},  // a tall panel: bars above and below
+        {686, 387, 720, 576, 16, 11, {0, 5, 686, 377}},   // non-square pixels widen the picture
+        {686, 387, 0, 0, 1, 1, {0, 0, 686, 387}},         // size unknown: the whole panel
+        {686, 387, 320, 240, 0, 0, {85, 0, 516, 387}},    // an aspect of nothing counts as square
+        {0, 0, 320, 240, 1, 1, {0, 0, 0, 0}},             // a panel of no size
+        {3, 1000, 1920, 1080, 1, 1, {0, 499, 3, 2}},      // a sliver of a panel
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.panelWidth) + "x" + std::to_string(c.panelHeight) + " " +
+                     std::to_string(c.width) + "x" + std::to_string(c.height));
+        const player::PictureRect fit = player::FitPicture(c.panelWidth, c.panelHeight, c.width, c.height, c.num, c.den);
+        EXPECT_EQ(fit.x, c.expected.x);
+        EXPECT_EQ(fit.y, c.expected.y);
+        EXPECT_EQ(fit.width, c.expected.width);
+        EXPECT_EQ(fit.height, c.expected.height);
+    }
+}

@@ -72,13 +72,17 @@ void PlayerWindowTest::SetUp()
     wxSkinTool::SetImagePrefix(ORVANA_BIN_DIR);
     hub_.programFolder = ORVANA_BIN_DIR;
     BeforeStart();
-    StartWindowSet(hub_, "");
+    StartWindowSet(hub_, StartRecording());
     player_ = hub_.playerWindow;
     ASSERT_NE(player_, nullptr);
+    AfterStart();
     player_->GetEngine()->SetMessageHandler([this](const std::string& text, const std::string& caption) {
         messages_.push_back(caption + ": " + text);
     });
     ASSERT_TRUE(testsupport::PumpUntil([&] { return player_->IsShownOnScreen(); }, 5s));
+    // The map's web view comes once the viewer is idle, or after the video's
+    // first picture.
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return hub_.mapWindow->GetWebView() != nullptr; }, 10s));
     testsupport::Pump(100ms);
     // Each test starts with an empty capture folder.
     std::error_code error;

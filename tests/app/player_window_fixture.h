@@ -38,6 +38,10 @@ protected:
 
     // Runs before the window set starts (stand-in windows go into the hub).
     virtual void BeforeStart() {}
+    // The recording the viewer is started on ("" for none), and what to do
+    // the moment StartWindowSet returns, before any event is handled.
+    virtual std::string StartRecording() const { return ""; }
+    virtual void AfterStart() {}
 
     // A simulated click at the centre of a shown control.
     void Click(wxWindow* control);

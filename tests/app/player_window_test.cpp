@@ -2,6 +2,7 @@
 // buttons with libVLC playing real recordings: transport, the clock
 // read-outs, seeking, volume and speed.
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "support/desktop/failing_card.h"
 #include "support/desktop/temp_dir.h"
 #include "support/gui_test.h"
+#include "support/gui_windows.h"
 
 using namespace std::chrono_literals;
 using playertest::PlayerWindowTest;
@@ -176,6 +178,43 @@ TEST_F(PlayerWindowTest, ClockFollowsPlayback)
             EXPECT_EQ(Label(player_->Controls().txtTotal), "/00:00:03");
         }
     }
+}
+
+// libVLC draws into a window of the picture's own shape, centred in the black
+// panel: a 4:3 recording in the wide panel has bars left and right, from its
+// first picture on, and the window follows the panel's size.
+TEST_F(PlayerWindowTest, ThePictureWindowTakesTheVideosShapeAndFollowsThePanel)
+{
+    wxWindow* panel = player_->Controls().videoPanel;
+    wxWindow* picture = player_->Controls().videoPicture;
+    const auto fitted = [&] {
+        const wxSize size = panel->GetClientSize();
+        const player::PictureRect fit = player::FitPicture(size.x, size.y, 320, 240);
+        return picture->GetRect() == wxRect(fit.x, fit.y, fit.width, fit.height);
+    };
+    // Nothing played yet: the whole panel.
+    EXPECT_EQ(picture->GetRect(), wxRect(wxPoint(0, 0), panel->GetClientSize()));
+    OpenFixture("short_3s.mp4");
+    ASSERT_TRUE(PumpUntil(fitted, 5s)) << "picture at " << picture->GetRect().x << "," << picture->GetRect().y
+                                       << " " << picture->GetRect().width << "x" << picture->GetRect().height;
+    EXPECT_GT(picture->GetPosition().x, 20);
+    EXPECT_EQ(picture->GetPosition().y, 0);
+
+    player_->SetSize(900, 700);
+    ASSERT_TRUE(PumpUntil([&] { return panel->GetClientSize().x > 800 && fitted(); }, 5s));
+    // The bars are the panel's black; the picture shows the test colours.
+    ASSERT_TRUE(WaitPlayingPast(500));
+    const wxImage screen = testsupport::Grab(panel);
+    ASSERT_TRUE(screen.IsOk());
+    const wxPoint bar(picture->GetPosition().x / 2, panel->GetClientSize().y / 2);
+    EXPECT_LT(screen.GetRed(bar.x, bar.y) + screen.GetGreen(bar.x, bar.y) + screen.GetBlue(bar.x, bar.y), 40);
+    int coloured = 0;
+    for (int x = picture->GetPosition().x + 4; x < picture->GetRect().GetRight() - 4; x += 8) {
+        const int y = panel->GetClientSize().y / 2;
+        if (std::max({screen.GetRed(x, y), screen.GetGreen(x, y), screen.GetBlue(x, y)}) > 150)
+            ++coloured;
+    }
+    EXPECT_GT(coloured, 10) << "the picture window shows no video";
 }
 
 // A card going bad part-way through a recording (reads from three quarters

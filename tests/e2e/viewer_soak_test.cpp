@@ -389,10 +389,11 @@ TEST(ViewerSoak, FiftyRecordingsWithTheMapFollowingAndTheSpeedBesideCvlc)
                   viewerTints.firsts.size(), total);
     report.Line(line);
     std::snprintf(line, sizeof line,
-                  "  other pictures between two first frames (the viewer's first picture of a recording is drawn "
-                  "stretched over the panel for a moment): viewer %zu in %zu changes, cvlc %zu",
+                  "  other pictures between two first frames (a picture over the letterbox is one drawn "
+                  "stretched): viewer %zu in %zu changes, cvlc %zu",
                   viewerTints.Strays(), viewerTints.changes.size(), cvlcStrays);
     report.Line(line);
+    EXPECT_EQ(viewerTints.Strays(), 0u) << "pictures were drawn stretched or out of turn: " << viewerTints.seen;
     const double vg = Median(viewerGaps), cg = Median(cvlcGaps);
     if (!std::isnan(vg) && !std::isnan(cg) && cg > 0) {
         std::snprintf(line, sizeof line, "  ratio of the medians: %.2f", vg / cg);

@@ -203,8 +203,10 @@ private:
     std::string programFolder_;
     // The set Init joined: the handlers act only from then on.
     WindowSet* windows_ = nullptr;
-    // Whether the first picture of the session has been shown.
+    // Whether the video has played for kMapAfterPlayedMs (its first
+    // pictures are on the screen), once in the session.
     bool videoShown_ = false;
+    static constexpr std::int64_t kMapAfterPlayedMs = 300;
     // The playing picture's pixel size and pixel aspect, once known; kept
     // from one recording to the next (a card's recordings share a shape).
     unsigned pictureWidth_ = 0, pictureHeight_ = 0, pictureAspectNum_ = 1, pictureAspectDen_ = 1;

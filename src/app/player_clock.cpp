@@ -148,7 +148,10 @@ void wxMainFrame::LayOutPicture()
 
 void wxMainFrame::OnTimeUpdate(wxCommandEvent&)
 {
-    if (!videoShown_ && windows_) {
+    // The clock starts a little before the first picture reaches the
+    // screen: the map's engine, hundreds of milliseconds of work in three
+    // processes, waits until the video has played a moment.
+    if (!videoShown_ && windows_ && engine_->GetTime() >= kMapAfterPlayedMs) {
         videoShown_ = true;
         windows_->VideoShown();
     }

@@ -8,9 +8,10 @@ fixtures=$2
 command -v xdotool >/dev/null || { echo "FAIL: xdotool missing"; exit 1; }
 
 pid=
-cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null; }
+errlog=$(mktemp)
+cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null; rm -f "$errlog"; }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+fail() { echo "FAIL: $*"; echo "--- the viewer's standard error:"; cat "$errlog"; exit 1; }
 
 # Waits for a window whose title matches; prints its id.
 wait_window() {
@@ -24,12 +25,29 @@ wait_window() {
   return 1
 }
 
+# Starts the viewer and waits for a window whose title matches; sets `pid`
+# and `win`. Xvfb now and then refuses a connection right after a client
+# was killed ("unable to open display", also for xdpyinfo): a start that the
+# toolkit could not make for that is made again.
+launch() {
+  local pattern=$1 attempt
+  shift
+  for attempt in 1 2 3; do
+    "$@" 2>"$errlog" &
+    pid=$!
+    win=$(wait_window "$pattern") && return 0
+    kill -0 "$pid" 2>/dev/null && return 1
+    wait "$pid" 2>/dev/null
+    grep -q "Unable to initialize GTK" "$errlog" || return 1
+    echo "the X server refused the viewer's connection; starting it again"
+  done
+  return 1
+}
+
 # Started by its bare name through PATH: the program folder must still be
 # found (the skin folder is beside the executable; without it the toolkit
 # puts up an error box about the missing skin).
-PATH="$bin:$PATH" orvana "$fixtures/short_3s.mp4" &
-pid=$!
-win=$(wait_window '^ORVANA Q90     $') || fail "no player window"
+launch '^ORVANA Q90     $' env PATH="$bin:$PATH" orvana "$fixtures/short_3s.mp4" || fail "no player window"
 sleep 1
 xdotool search --name 'Error$' >/dev/null 2>&1 && fail "the skin was not found: an error box is up"
 geometry=$(xdotool getwindowgeometry "$win")
@@ -71,18 +89,14 @@ done
 kill "$pid"; wait "$pid" 2>/dev/null; pid=
 
 # A recording cut short: the message box comes up and the window stays.
-"$bin/orvana" "$fixtures/cut_short.mp4" &
-pid=$!
-wait_window '^Message$' >/dev/null || fail "no message box for a cut-short recording"
+launch '^Message$' "$bin/orvana" "$fixtures/cut_short.mp4" || fail "no message box for a cut-short recording"
 kill -0 "$pid" 2>/dev/null || fail "the viewer ended after refusing a recording"
 kill "$pid"; wait "$pid" 2>/dev/null; pid=
 
 # No argument, or two: the window opens with nothing playing.
 for args in "" "$fixtures/short_3s.mp4 $fixtures/drive.ts"; do
   # shellcheck disable=SC2086
-  "$bin/orvana" $args &
-  pid=$!
-  wait_window '^ORVANA Q90     $' >/dev/null || fail "no player window for arguments '$args'"
+  launch '^ORVANA Q90     $' "$bin/orvana" $args || fail "no player window for arguments '$args'"
   kill "$pid"; wait "$pid" 2>/dev/null; pid=
 done
 echo "viewer start-up: all checks passed"

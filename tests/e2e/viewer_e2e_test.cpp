@@ -243,12 +243,15 @@ TEST_P(DriveThroughTheCard, AsADriverDoes)
         EXPECT_EQ(calls.front().arguments[0], "445");
         EXPECT_EQ(calls.front().arguments[1], "235");
     }
-    // The clock and the progress slider follow playback.
+    // The clock and the progress slider follow playback. The map's page now
+    // comes once the video plays, so this can fall on the step to the next
+    // recording, where the clock goes from 00:00:02 to 00:00:00: two digits
+    // of much the same ink. Four seconds see a 0 become a 1.
     {
         const int fill0 = ProgressFill(player);
         const uint32_t clock0 = ClockLook(player);
         bool moved = false, ticked = false;
-        for (int i = 0; i < 40 && !(moved && ticked); ++i) {
+        for (int i = 0; i < 80 && !(moved && ticked); ++i) {
             SleepMs(50);
             moved = moved || ProgressFill(player) > fill0;
             ticked = ticked || ClockLook(player) != clock0;

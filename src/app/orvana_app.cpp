@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "map/map_frame.h"
 #include "platform/platform.h"
+#include "platform/platform_gui.h"
 #include "recordings/list_frame.h"
 #include "skin/controls/skin_static.h"
 #include "skin/skin_registry.h"
@@ -16,6 +17,7 @@ bool OrvanaApp::Initialize(int& argc, wxChar** argv)
 {
     // Before the toolkit and libVLC start their threads.
     platform::LimitHeapArenas();
+    platform::PrepareToolkit();
     if (argc == 2) {
         const std::string argument(wxString(argv[1]).fn_str());
         const char* const arguments[] = {"orvana", argument.c_str()};

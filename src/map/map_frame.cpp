@@ -109,16 +109,14 @@ void wxMapFrame::MakePageView()
     if (webView_)
         return;
     pageTimer_.Stop();
-    webView_ = wxWebView::New(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                              wxASCII_STR(wxWebViewBackendDefault), 0, "panel");
+    webView_ = platform::MakeWebView(this, "panel");
+    if (!webView_)
+        return;
     platform::SizeWebViewForOnePage(webView_);
-    webView_->Bind(wxEVT_WEBVIEW_LOADED, &wxMapFrame::OnPageLoaded, this);
+    platform::OnWebViewLoaded(webView_, [this] { OnPageLoaded(); });
     platform::GuardWebViewNavigation(webView_, alive_, [this](const platform::WebNavigation& navigation) {
         return DecideNavigation(navigation);
     });
-    // The page is the whole of what the view shows: no back, reload or
-    // "open in new window" from a menu of the engine's.
-    webView_->EnableContextMenu(false);
     platform::WatchWebProcess(webView_, alive_, [this] { OnWebProcessEnded(); });
     platform::IdentifyWebViewApplication(webView_, "Orvana", ORVANA_VERSION);
 
@@ -137,7 +135,7 @@ void wxMapFrame::MakePageView()
 
 void wxMapFrame::LoadPage()
 {
-    webView_->SetPage(wxString::FromUTF8(pageText_), wxString::FromUTF8(pageBase_));
+    platform::SetWebViewPage(webView_, pageText_, pageBase_);
 }
 
 bool wxMapFrame::DecideNavigation(const platform::WebNavigation& navigation)
@@ -177,9 +175,8 @@ void wxMapFrame::OnWebProcessEnded()
     Relayout();
 }
 
-void wxMapFrame::OnPageLoaded(wxWebViewEvent& event)
+void wxMapFrame::OnPageLoaded()
 {
-    event.Skip();
     // The first load can be the empty document of the page's base: the
     // page is ready once its own functions exist. The answer may come after
     // this window has gone; `alive_` tells.

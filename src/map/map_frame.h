@@ -20,7 +20,6 @@
 class WindowSet;
 class wxSkinImage;
 class wxWebView;
-class wxWebViewEvent;
 
 class wxMapFrame : public wxAttachedFrame, public MapWindowLink {
 public:
@@ -66,7 +65,7 @@ private:
     void OnFirstIdle(wxIdleEvent& event);
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
-    void OnPageLoaded(wxWebViewEvent& event);
+    void OnPageLoaded();
     void PageReady();
     void LoadPage();
     // Whether a navigation of the view may go on; a web link the user

@@ -16,6 +16,12 @@ class wxWindow;
 
 namespace platform {
 
+// Before the toolkit starts: its windows draw without GL. Looking for GL
+// visuals as it opens the display loads and starts the whole GL driver (with
+// no GPU, the software one), a tenth of a second before the first window;
+// libVLC's video output sets up GL for itself. A GDK_GL the user set stays.
+void PrepareToolkit();
+
 // The native window that video is drawn into. The toolkit creates it only
 // once the window is realized (shown); 0 before that.
 NativeWindowHandle NativeVideoWindow(wxWindow* window);
@@ -45,6 +51,18 @@ void AllowWindowManagerActions(wxWindow* window);
 // The root folders of the mounted volumes the desktop shows (memory cards,
 // USB drives), in the volume monitor's order.
 std::vector<std::string> MountRoots();
+
+// A web view for one page, a child of `parent`, without the engine's context
+// menu; null when the web engine cannot be loaded (the map then shows its
+// ground). The engine's libraries are loaded with the first view.
+wxWebView* MakeWebView(wxWindow* parent, const char* name);
+
+// Calls `loaded` each time the view has loaded a document.
+void OnWebViewLoaded(wxWebView* view, std::function<void()> loaded);
+
+// Loads a page from its text; relative addresses in it resolve against
+// `base`.
+void SetWebViewPage(wxWebView* view, const std::string& html, const std::string& base);
 
 // Runs a script in the web view's page without waiting and without a
 // result. Nothing refers back to the view afterwards, so the view may go at

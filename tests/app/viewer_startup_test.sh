@@ -88,6 +88,27 @@ done
 [ -n "$found" ] || fail "no 490x330 map window under the list (${list_x},${map_y})"
 kill "$pid"; wait "$pid" 2>/dev/null; pid=
 
+# The web engine and FFmpeg's demuxer come as modules beside the executable,
+# loaded once a view or a transport stream needs them: linked in, their
+# libraries cost a good part of the start. A transport stream loads both.
+command -v readelf >/dev/null || fail "readelf missing"
+needed=$(readelf -d "$bin/orvana" | grep NEEDED)
+for lib in webkit2gtk wx_gtk3u_webview avformat avcodec; do
+  echo "$needed" | grep -q "$lib" && fail "the viewer links $lib at start"
+done
+launch '^ORVANA Q90     $' "$bin/orvana" "$fixtures/drive.ts" || fail "no player window for a transport stream"
+loaded=
+for _ in $(seq 1 100); do
+  maps=$(cat "/proc/$pid/maps" 2>/dev/null)
+  if echo "$maps" | grep -q 'orvana-web-view\.so' && echo "$maps" | grep -q 'orvana-ts-demuxer\.so'; then
+    loaded=1
+    break
+  fi
+  sleep 0.1
+done
+[ -n "$loaded" ] || fail "the web view and demuxer modules were not loaded within 10 s of playing a transport stream"
+kill "$pid"; wait "$pid" 2>/dev/null; pid=
+
 # A recording cut short: the message box comes up and the window stays.
 launch '^Message$' "$bin/orvana" "$fixtures/cut_short.mp4" || fail "no message box for a cut-short recording"
 kill -0 "$pid" 2>/dev/null || fail "the viewer ended after refusing a recording"

@@ -94,13 +94,13 @@ kill "$pid"; wait "$pid" 2>/dev/null; pid=
 command -v readelf >/dev/null || fail "readelf missing"
 needed=$(readelf -d "$bin/orvana" | grep NEEDED)
 for lib in webkit2gtk wx_gtk3u_webview avformat avcodec; do
-  echo "$needed" | grep -q "$lib" && fail "the viewer links $lib at start"
+  grep -q "$lib" <<<"$needed" && fail "the viewer links $lib at start"
 done
 launch '^ORVANA Q90     $' "$bin/orvana" "$fixtures/drive.ts" || fail "no player window for a transport stream"
 loaded=
 for _ in $(seq 1 100); do
   maps=$(cat "/proc/$pid/maps" 2>/dev/null)
-  if echo "$maps" | grep -q 'orvana-web-view\.so' && echo "$maps" | grep -q 'orvana-ts-demuxer\.so'; then
+  if grep -q 'orvana-web-view\.so' <<<"$maps" && grep -q 'orvana-ts-demuxer\.so' <<<"$maps"; then
     loaded=1
     break
   fi

@@ -25,11 +25,16 @@
 // must not start at the default position: make_recording.py --ts-bench OUT
 // --lat 4807.0 --lon 1134.0).
 // --before=PATH adds a second viewer binary (the code before a change),
-// measured in the same runs.
+// measured in the same runs. cvlc opens its window at the video's own size,
+// smaller than the viewer's video panel, and with no GPU the drawing's cost
+// grows with the pixels drawn: --cvlc-zoom=Z (default 1.6: the fixtures'
+// 320x240 at the size the viewer's panel shows them, 512x384) adds cvlc
+// drawing at that size as a like-for-like row; 0 leaves it out. The ratios
+// stay against plain cvlc.
 //
 // Usage: bench_startup [--runs=N] [--viewer=PATH] [--before=PATH] [--cvlc=PATH]
 //   [--recording=FILE]... [--cpu-recording=FILE]... [--cpu-ms=MS] [--rss-after-ms=MS]
-//   [--poll-ms=MS] [--user=NAME]
+//   [--poll-ms=MS] [--user=NAME] [--cvlc-zoom=Z]
 //   [--card-mbps=N] [--drop-caches] [--map] [--map-wait-ms=MS] [--dump=DIR] [--verbose]
 // --dump writes each run's last screen before the video and its first video
 // frame as PPM (the copies slow the polling: use it to check the detection,
@@ -646,6 +651,7 @@ int Main(int argc, char** argv)
     double cardMBps = 0;
     bool map = false;
     std::string cvlc = "cvlc";
+    std::string cvlcZoom = "1.6";
     std::string user = "nobody";
     std::vector<std::string> recordings;
     std::vector<std::string> cpuRecordings;
@@ -680,6 +686,8 @@ int Main(int argc, char** argv)
             recordings.push_back(value("--recording="));
         else if (!value("--cpu-recording=").empty())
             cpuRecordings.push_back(value("--cpu-recording="));
+        else if (!value("--cvlc-zoom=").empty())
+            cvlcZoom = value("--cvlc-zoom=");
         else if (!value("--cpu-ms=").empty())
             options.cpuMs = std::max(0, std::atoi(value("--cpu-ms=").c_str()));
         else if (!value("--dump=").empty())
@@ -690,7 +698,7 @@ int Main(int argc, char** argv)
             std::fprintf(stderr,
                          "usage: bench_startup [--runs=N] [--viewer=PATH] [--before=PATH] [--cvlc=PATH]\n"
                          "  [--recording=FILE]... [--cpu-recording=FILE]... [--cpu-ms=MS] [--rss-after-ms=MS]\n"
-                         "  [--poll-ms=MS] [--user=NAME]\n"
+                         "  [--poll-ms=MS] [--user=NAME] [--cvlc-zoom=Z]\n"
                          "  [--card-mbps=N] [--drop-caches] [--map] [--map-wait-ms=MS] [--dump=DIR] [--verbose]\n");
             return 2;
         }
@@ -779,8 +787,13 @@ int Main(int argc, char** argv)
     std::vector<Program> programs = {{"viewer", {viewer}, tempDir + "/home-viewer", true}};
     if (!before.empty())
         programs.push_back({"before", {before}, tempDir + "/home-before", true});
-    programs.push_back(
-        {"cvlc", {cvlc, "--play-and-exit", "--no-video-title-show", "--intf", "dummy"}, tempDir + "/home-cvlc"});
+    const std::vector<std::string> cvlcArgs = {cvlc, "--play-and-exit", "--no-video-title-show", "--intf", "dummy"};
+    if (std::atof(cvlcZoom.c_str()) > 0) {
+        std::vector<std::string> zoomed = cvlcArgs;
+        zoomed.push_back("--zoom=" + cvlcZoom);
+        programs.push_back({"cvlc@" + cvlcZoom, zoomed, tempDir + "/home-cvlc-zoom"});
+    }
+    programs.push_back({"cvlc", cvlcArgs, tempDir + "/home-cvlc"});
     const std::size_t np = programs.size();
     for (const auto& p : programs) {
         for (const std::string& dir : {p.home, p.home + "/run"}) {

@@ -109,6 +109,20 @@ done
 [ -n "$loaded" ] || fail "the web view and demuxer modules were not loaded within 10 s of playing a transport stream"
 kill "$pid"; wait "$pid" 2>/dev/null; pid=
 
+# Without its modules (a broken install) the viewer still plays: the map
+# shows its ground, the stream has no GPS, and each is said once.
+bare=$(mktemp -d)
+cp "$bin/orvana" "$bare/"
+ln -s "$bin/skin" "$bare/skin"
+launch '^ORVANA Q90     $' "$bare/orvana" "$fixtures/drive.ts" || { rm -rf "$bare"; fail "no player window without the modules"; }
+sleep 4
+kill -0 "$pid" 2>/dev/null || { rm -rf "$bare"; fail "the viewer ended without its modules"; }
+kill "$pid"; wait "$pid" 2>/dev/null; pid=
+rm -rf "$bare"
+[ "$(grep -c '^orvana: no map: ' "$errlog")" = 1 ] || fail "a missing web view module was not said exactly once"
+[ "$(grep -c '^orvana: no transport-stream telemetry: ' "$errlog")" = 1 ] ||
+  fail "a missing demuxer module was not said exactly once"
+
 # A recording cut short: the message box comes up and the window stays.
 launch '^Message$' "$bin/orvana" "$fixtures/cut_short.mp4" || fail "no message box for a cut-short recording"
 kill -0 "$pid" 2>/dev/null || fail "the viewer ended after refusing a recording"

@@ -6,8 +6,22 @@
 #include <wx/mstream.h>
 
 #include "skin/skin_description.h"
+#include "skin/skin_mask.h"
 
 namespace skin {
+
+wxRegion RegionOfMask(const wxImage& image)
+{
+    if (!image.IsOk())
+        return wxRegion();
+    if (!image.HasMask())
+        return wxRegion(0, 0, image.GetWidth(), image.GetHeight());
+    wxRegion region;
+    for (const MaskRect& r : OpaqueRects(image.GetData(), image.GetWidth(), image.GetHeight(), image.GetMaskRed(),
+                                         image.GetMaskGreen(), image.GetMaskBlue()))
+        region.Union(r.x, r.y, r.width, r.height);
+    return region;
+}
 
 wxImage DecodePicture(const wxString& location)
 {

@@ -4,6 +4,7 @@
 
 #include <wx/colour.h>
 #include <wx/image.h>
+#include <wx/region.h>
 #include <wx/string.h>
 
 namespace skin {
@@ -16,5 +17,10 @@ wxImage DecodePicture(const wxString& location);
 // A picture with an alpha channel loses it for a mask (alpha below 128 is
 // transparent); any other picture has `colour` as its mask colour.
 void MaskPicture(wxImage& image, const wxColour& colour);
+
+// The part of a masked picture that is not of its mask colour, the same
+// region as the toolkit's from a masked bitmap; the whole picture when it
+// has no mask, and an empty region for a null picture.
+wxRegion RegionOfMask(const wxImage& image);
 
 }  // namespace skin

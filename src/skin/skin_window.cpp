@@ -5,6 +5,7 @@
 
 #include "platform/platform_gui.h"
 #include "skin/skin_paint.h"
+#include "skin/skin_picture.h"
 #include "skin/skin_registry.h"
 
 namespace {
@@ -97,7 +98,7 @@ bool wxSkinWindow::SetWindowShape(const wxImage& image)
             if (slot->IsSameAs(image))
                 *slot = masked;
     }
-    return SetWindowShape(wxBitmap(masked));
+    return SetWindowShape(skin::RegionOfMask(masked));
 }
 
 bool wxSkinWindow::IsResizeCursorAllowed()

@@ -3,9 +3,13 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "skin/skin_picture.h"
 #include "skin/skin_registry.h"
 #include "skin/skin_test_windows.h"
 #include "support/gui_test.h"
@@ -224,6 +228,42 @@ TEST_F(SkinWindowTest, TheShapeFollowsTheNormalPicturesMask)
     // An empty region removes the shape.
     EXPECT_TRUE(window->SetWindowShape(wxRegion()));
     EXPECT_TRUE(ShapeSettles(window, 2, 5, true));
+}
+
+// Our region of a masked picture is the toolkit's own, on pictures of every
+// kind of mask: noise, a frame-like shape, alpha made into a mask, no mask.
+TEST_F(SkinWindowTest, TheRegionOfAMaskIsTheToolkitsOwn)
+{
+    std::vector<std::pair<std::string, wxImage>> pictures;
+    wxImage noise(61, 37);
+    unsigned state = 12345;
+    for (int y = 0; y < noise.GetHeight(); ++y)
+        for (int x = 0; x < noise.GetWidth(); ++x) {
+            state = state * 1103515245u + 12345u;
+            const bool masked = (state >> 16) % 3 == 0;
+            noise.SetRGB(x, y, masked ? 255 : (state >> 8) & 0xFF, masked ? 0 : 40, masked ? 255 : 80);
+        }
+    noise.SetMaskColour(255, 0, 255);
+    pictures.emplace_back("noise", noise);
+    wxImage frame = Solid(120, 90, kRed);
+    for (int y = 0; y < 4; ++y)
+        frame.SetRGB(wxRect(0, y, 4 - y, 1), kMagenta.Red(), kMagenta.Green(), kMagenta.Blue());
+    frame.SetRGB(wxRect(30, 40, 20, 10), kMagenta.Red(), kMagenta.Green(), kMagenta.Blue());
+    frame.SetMaskColour(kMagenta.Red(), kMagenta.Green(), kMagenta.Blue());
+    pictures.emplace_back("frame", frame);
+    wxImage alpha = Solid(16, 16, kBlue, 255);
+    for (int i = 0; i < 16; ++i)
+        alpha.SetAlpha(i, i, 10);
+    alpha.ConvertAlphaToMask(128);
+    pictures.emplace_back("alpha made a mask", alpha);
+    pictures.emplace_back("no mask", Solid(7, 5, kYellow));
+    for (const auto& [what, picture] : pictures) {
+        const wxRegion ours = skin::RegionOfMask(picture);
+        const wxRegion toolkits{wxBitmap(picture)};
+        EXPECT_TRUE(ours.IsEqual(toolkits)) << what;
+        EXPECT_FALSE(ours.IsEmpty()) << what;
+    }
+    EXPECT_TRUE(skin::RegionOfMask(wxImage()).IsEmpty());
 }
 
 TEST_F(SkinWindowTest, ShapingBeforeTheWindowIsRealizedTakesEffectWhenShown)

@@ -10,6 +10,7 @@
 #include "skin/controls/skin_buttons.h"
 #include "skin/frames/frame_geometry.h"
 #include "skin/frames/skin_frame_apply.h"
+#include "skin/skin_picture.h"
 #include "skin/skin_window.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(wxSkinFrameBase, wxFrame);
@@ -174,11 +175,9 @@ bool wxSkinFrameBase::SetShapeFromImage(wxImage& image)
         return false;
     if (image.HasAlpha() && !image.HasMask())
         image.ConvertAlphaToMask(128);
-    const wxBitmap bitmap(image);
     // A picture without mask covers the whole window. An empty region would
     // leave the old shape in place, so the full rectangle is set instead.
-    const wxRegion region = image.HasMask() ? wxRegion(bitmap) : wxRegion(0, 0, bitmap.GetWidth(), bitmap.GetHeight());
-    const bool shaped = SetShape(region);
+    const bool shaped = SetShape(skin::RegionOfMask(image));
     // The window system shows a new shape only from the next paint on.
     Refresh(true, nullptr);
     return shaped;

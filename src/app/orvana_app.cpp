@@ -8,6 +8,7 @@
 #include "map/map_frame.h"
 #include "platform/platform.h"
 #include "platform/platform_gui.h"
+#include "playback/playback_engine.h"
 #include "recordings/list_frame.h"
 #include "skin/controls/skin_static.h"
 #include "skin/skin_registry.h"
@@ -18,6 +19,8 @@ bool OrvanaApp::Initialize(int& argc, wxChar** argv)
     // Before the toolkit and libVLC start their threads.
     platform::LimitHeapArenas();
     platform::PrepareToolkit();
+    // libVLC starts while the toolkit does.
+    PlaybackEngine::PrepareEarly();
     if (argc == 2) {
         const std::string argument(wxString(argv[1]).fn_str());
         const char* const arguments[] = {"orvana", argument.c_str()};

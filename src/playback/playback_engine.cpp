@@ -1,6 +1,8 @@
 #include "playback/playback_engine.h"
 
 #include <atomic>
+#include <future>
+#include <mutex>
 #include <cstdio>
 #include <system_error>
 #include <sys/stat.h>
@@ -45,13 +47,55 @@ struct PlaybackEngine::TelemetryPass {
     std::thread thread;
 };
 
+struct PlaybackEngine::Prepared {
+    std::unique_ptr<libvlc_instance_t, InstanceDeleter> instance;
+    std::unique_ptr<libvlc_media_player_t, PlayerDeleter> player;
+
+    static Prepared Make()
+    {
+        Prepared made;
+        const std::vector<const char*> args = platform::EngineArguments();
+        made.instance.reset(libvlc_new(static_cast<int>(args.size()), args.data()));
+        if (made.instance)
+            made.player.reset(libvlc_media_player_new(made.instance.get()));
+        return made;
+    }
+};
+
+namespace {
+
+// Made by PrepareEarly, taken by the first engine. A program that ends
+// before making one waits here at exit for the thread, then releases them.
+std::mutex gPreparedMutex;
+std::future<PlaybackEngine::Prepared>& PreparedEngine()
+{
+    static std::future<PlaybackEngine::Prepared> prepared;
+    return prepared;
+}
+
+}  // namespace
+
+void PlaybackEngine::PrepareEarly()
+{
+    std::lock_guard<std::mutex> lock(gPreparedMutex);
+    if (!PreparedEngine().valid())
+        PreparedEngine() = std::async(std::launch::async, &Prepared::Make);
+}
+
 PlaybackEngine::PlaybackEngine()
     : telemetry_(std::make_shared<RecordingTelemetry>())
 {
-    const std::vector<const char*> args = platform::EngineArguments();
-    instance_.reset(libvlc_new(static_cast<int>(args.size()), args.data()));
-    if (instance_)
-        player_.reset(libvlc_media_player_new(instance_.get()));
+    Prepared made;
+    {
+        std::lock_guard<std::mutex> lock(gPreparedMutex);
+        if (PreparedEngine().valid())
+            made = PreparedEngine().get();
+    }
+    if (!made.instance)
+        made = Prepared::Make();
+    // Released in the destructor in this order: player, media, instance.
+    instance_ = std::move(made.instance);
+    player_ = std::move(made.player);
     if (player_)
         events_ = libvlc_media_player_event_manager(player_.get());
     if (events_) {

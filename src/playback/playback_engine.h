@@ -30,6 +30,13 @@ public:
 
     PlaybackEngine();
     virtual ~PlaybackEngine();
+    // Starts making libVLC's instance and player on a thread of their own,
+    // so that their start (the plug-in cache, the audio output) overlaps
+    // the toolkit's; the next engine made takes them. Once, before the
+    // first engine; without it an engine makes its own.
+    static void PrepareEarly();
+    // What PrepareEarly makes.
+    struct Prepared;
     PlaybackEngine(const PlaybackEngine&) = delete;
     PlaybackEngine& operator=(const PlaybackEngine&) = delete;
 

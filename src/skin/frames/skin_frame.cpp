@@ -88,6 +88,7 @@ bool wxSkinFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title,
     if (!wxSkinFrameBase::Create(parent, id, title, pos, size, style, name))
         return false;
     m_composed = picture.IsOk() ? picture : wxImage(1, 1, true);
+    m_composedBitmap = wxBitmap();
     SetClientSize(m_composed.GetSize());
     SetShapeFromImage(m_composed);
     return true;
@@ -95,60 +96,70 @@ bool wxSkinFrame::Create(wxWindow* parent, wxWindowID id, const wxString& title,
 
 void wxSkinFrame::SetTopImage(const wxImage& picture)
 {
+    ++m_piecesVersion;
     m_top = picture;
     m_titleBar.width = picture.IsOk() ? picture.GetWidth() : 0;
 }
 
 void wxSkinFrame::SetTopLeftImage(const wxImage& picture)
 {
+    ++m_piecesVersion;
     m_topLeft = picture;
     MaskAlpha(m_topLeft);
 }
 
 void wxSkinFrame::SetTopRightImage(const wxImage& picture)
 {
+    ++m_piecesVersion;
     m_topRight = picture;
     MaskAlpha(m_topRight);
 }
 
 void wxSkinFrame::SetBottomImage(const wxImage& picture)
 {
+    ++m_piecesVersion;
     m_bottom = picture;
     MaskAlpha(m_bottom);
 }
 
 void wxSkinFrame::SetBottomLeftImage(const wxImage& picture)
 {
+    ++m_piecesVersion;
     m_bottomLeft = picture;
     MaskAlpha(m_bottomLeft);
 }
 
 void wxSkinFrame::SetBottomRightImage(const wxImage& picture)
 {
+    ++m_piecesVersion;
     m_bottomRight = picture;
     MaskAlpha(m_bottomRight);
 }
 
 void wxSkinFrame::SetLeftImage(const wxImage& picture)
 {
+    ++m_piecesVersion;
     m_left = picture;
     MaskAlpha(m_left);
 }
 
 void wxSkinFrame::SetRightImage(const wxImage& picture)
 {
+    ++m_piecesVersion;
     m_right = picture;
     MaskAlpha(m_right);
 }
 
 void wxSkinFrame::SetBodyImage(const wxImage& picture)
 {
+    ++m_piecesVersion;
     m_body = picture;
     MaskAlpha(m_body);
 }
 
 void wxSkinFrame::SetBoxRelations(int32_t close, int32_t minimize, int32_t maximize)
 {
+    ++m_piecesVersion;
     m_closeRelation = close;
     m_minimizeRelation = minimize;
     m_maximizeRelation = maximize;
@@ -213,14 +224,23 @@ bool wxSkinFrame::Compose(int width, int height)
     dc.SelectObject(wxNullBitmap);
     m_composed = canvas.ConvertToImage();
     m_composed.SetMaskColour(clear.Red(), clear.Green(), clear.Blue());
+    m_composedBitmap = wxBitmap();
+    // Composed by hand: the next size event composes again.
+    m_composedSize = wxDefaultSize;
     return true;
 }
 
 void wxSkinFrame::Recompose()
 {
     const wxSize client = GetClientSize();
-    if (Compose(client.x, client.y))
+    // Showing a window and laying it out send size events at the size it
+    // already has: the picture and the shape stay.
+    const bool same = client == m_composedSize && m_piecesVersion == m_composedVersion;
+    if (!same && Compose(client.x, client.y)) {
         SetShapeFromImage(m_composed);
+        m_composedSize = client;
+        m_composedVersion = m_piecesVersion;
+    }
     Refresh(true, nullptr);
     Layout();
 }
@@ -288,8 +308,12 @@ void wxSkinFrame::PaintFrame()
     wxDC& dc = paint.Dc();
     dc.SetBackground(wxBrush(wxSkinRegistry::Get()->GetTransparencyColour()));
     dc.Clear();
-    if (m_composed.IsOk())
-        dc.DrawBitmap(wxBitmap(m_composed), 0, 0, true);
+    if (m_composed.IsOk()) {
+        // Made once per picture: every paint of the frame draws it.
+        if (!m_composedBitmap.IsOk())
+            m_composedBitmap = wxBitmap(m_composed);
+        dc.DrawBitmap(m_composedBitmap, 0, 0, true);
+    }
     // The title in the frame's own font, so that the skin's title font
     // shows.
     const wxString title = GetTitle();

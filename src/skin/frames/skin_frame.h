@@ -65,6 +65,13 @@ private:
     void OnSize(wxSizeEvent& event);
 
     wxImage m_composed;
+    // m_composed as the paint draws it; made at the first paint after a
+    // composition.
+    wxBitmap m_composedBitmap;
+    // What the last composition by a size event was for: the client size
+    // and the pieces (each setter counts).
+    wxSize m_composedSize = wxDefaultSize;
+    unsigned m_piecesVersion = 0, m_composedVersion = 0;
     wxImage m_top, m_topLeft, m_topRight, m_bottom, m_bottomLeft, m_bottomRight, m_left, m_right, m_body;
     int32_t m_closeSkinX = -1;
     int32_t m_closeRelation = 0;

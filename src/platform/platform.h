@@ -55,6 +55,11 @@ std::tm LocalTime(std::time_t time);
 // playing a card grew by a few MiB every fifty recordings.
 void LimitHeapArenas();
 
+// The entry `entry` of the module `file` beside the executable, which is
+// loaded for it and never unloaded; null when either cannot be had, which
+// is said on standard error as "orvana: WHAT: why".
+void* LoadModuleEntry(const char* file, const char* entry, const char* what);
+
 // The folder part of an absolute path, without a trailing separator.
 std::string FolderOf(const std::string& path);
 

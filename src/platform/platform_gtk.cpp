@@ -1,9 +1,5 @@
 #include "platform/platform_gui.h"
 
-#include <dlfcn.h>
-
-#include <cstdio>
-
 #include <gdk/gdkx.h>
 #include <gio/gio.h>
 #include <gtk/gtk.h>
@@ -163,21 +159,10 @@ namespace {
 // Loaded once, on first use; never unloaded (the toolkit keeps its classes).
 const WebViewModule* WebView()
 {
-    static const WebViewModule* const module = []() -> const WebViewModule* {
-        const std::string path = FolderOf(ExecutablePath(nullptr)) + kPathSeparator + kWebViewModuleFile;
-        void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* why = ::dlerror();
-            std::fprintf(stderr, "orvana: no map: %s\n", why ? why : path.c_str());
-            return nullptr;
-        }
-        using Entry = const WebViewModule* (*)();
-        auto entry = reinterpret_cast<Entry>(::dlsym(handle, kWebViewModuleEntry));
-        if (!entry) {
-            std::fprintf(stderr, "orvana: no map: %s has no %s\n", path.c_str(), kWebViewModuleEntry);
-            return nullptr;
-        }
-        return entry();
+    using Entry = const WebViewModule* (*)();
+    static const WebViewModule* const module = [] {
+        auto entry = reinterpret_cast<Entry>(LoadModuleEntry(kWebViewModuleFile, kWebViewModuleEntry, "no map"));
+        return entry ? entry() : nullptr;
     }();
     return module;
 }

@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/stat.h>
@@ -186,6 +188,21 @@ std::string FileNameForDisplay(const std::string& name)
         }
     }
     return text;
+}
+
+void* LoadModuleEntry(const char* file, const char* entry, const char* what)
+{
+    const std::string path = FolderOf(ExecutablePath(nullptr)) + kPathSeparator + file;
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* why = ::dlerror();
+        std::fprintf(stderr, "orvana: %s: %s\n", what, why ? why : path.c_str());
+        return nullptr;
+    }
+    void* found = ::dlsym(handle, entry);
+    if (!found)
+        std::fprintf(stderr, "orvana: %s: %s has no %s\n", what, path.c_str(), entry);
+    return found;
 }
 
 void LimitHeapArenas()

@@ -22,7 +22,11 @@ bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite "tests" --test-dir build
 
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DORVANA_SANITIZE=address,undefined
-ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_odr_violation=0" \
+# The GL vendor and driver stay loaded to the leak check (keep_gl_loaded.c);
+# a preload comes before the sanitizer's runtime, which is then told not to
+# mind.
+LD_PRELOAD="$PWD/build-asan/bin/keep_gl_loaded.so" \
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_odr_violation=0:verify_asan_link_order=0" \
 LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0" \
 UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   run_suite "tests with AddressSanitizer and UndefinedBehaviorSanitizer" --test-dir build-asan

@@ -69,6 +69,13 @@ void DropTimeOutliers(std::vector<Fix>* fixes, double spanS)
 {
     if (fixes->size() < 3)
         return;
+    const double limit = spanS + 60.0;
+    const auto [low, high] = std::minmax_element(fixes->begin(), fixes->end(),
+                                                 [](const Fix& a, const Fix& b) { return a.time < b.time; });
+    // The usual case, every time within the limit of every other: nothing
+    // to look for.
+    if (static_cast<double>(high->time - low->time) <= limit)
+        return;
     std::vector<std::int64_t> times;
     times.reserve(fixes->size());
     for (const Fix& f : *fixes)
@@ -76,7 +83,6 @@ void DropTimeOutliers(std::vector<Fix>* fixes, double spanS)
     auto middle = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2);
     std::nth_element(times.begin(), middle, times.end());
     const std::int64_t median = *middle;
-    const double limit = spanS + 60.0;
     fixes->erase(std::remove_if(fixes->begin(), fixes->end(),
                                 [&](const Fix& f) {
                                     return std::fabs(static_cast<double>(f.time - median)) > limit;
@@ -150,7 +156,8 @@ RecordingTrack TrackOf(const std::vector<GPSRecord>& records, RecordingKind kind
     };
 
     track.points.reserve(fixes.size());
-    std::vector<double> pairKmh(fixes.size(), -1.0);  // pair ending at i
+    // Each point's kmh is first its pair's, the pair ending there.
+    double cosPrevious = 0;
     for (std::size_t i = 0; i < fixes.size(); ++i) {
         const Fix& b = fixes[i];
         TrackPoint p;
@@ -160,27 +167,33 @@ RecordingTrack TrackOf(const std::vector<GPSRecord>& records, RecordingKind kind
         p.record = b.record;
         p.playMs = playMs(b);
         track.points.push_back(p);
+        // The haversine formula with each fix's cosine taken once.
+        const double cosLat = std::cos(Radians(b.lat));
+        const double cosA = cosPrevious;
+        cosPrevious = cosLat;
         if (i == 0)
             continue;
         const Fix& a = fixes[i - 1];
         const std::int64_t step = b.time - a.time;
         if (step <= 0)
             continue;
-        const double metres = HaversineMeters(a.lat, a.lon, b.lat, b.lon);
+        const double sinP = std::sin(Radians(b.lat - a.lat) / 2);
+        const double sinL = std::sin(Radians(b.lon - a.lon) / 2);
+        const double h = sinP * sinP + cosA * cosLat * sinL * sinL;
+        const double metres = 2.0 * kEarthRadiusM * std::asin(std::sqrt(std::min(1.0, h)));
         const double kmh = metres / static_cast<double>(step) * 3.6;
         if (!(kmh <= kJumpKmh))
             continue;
-        pairKmh[i] = kmh;
+        track.points.back().kmh = kmh;
         f.distanceM += metres;
         f.countedS += static_cast<double>(step);
         f.maxKmh = std::max(f.maxKmh, kmh);
     }
-    for (std::size_t i = 0; i < fixes.size(); ++i) {
-        double kmh = pairKmh[i];
-        if (kmh < 0 && i + 1 < fixes.size())
-            kmh = pairKmh[i + 1];
-        track.points[i].kmh = kmh;
-    }
+    // Where the pair ending at a point does not count, the pair starting
+    // there speaks for it: read before it is overwritten, front to back.
+    for (std::size_t i = 0; i + 1 < fixes.size(); ++i)
+        if (track.points[i].kmh < 0)
+            track.points[i].kmh = track.points[i + 1].kmh;
     SetAverage(&f);
     track.firstFixTime = fixes.front().time;
     track.lastFixTime = fixes.back().time;

@@ -15,10 +15,13 @@ namespace {
 // file.
 bool ReadMp4(const std::string& path, std::vector<GPSRecord>* records, std::int64_t* durationMs)
 {
+    // Opened without blocking and refused unless a regular file with a byte.
     FileByteSource file;
     if (!file.Open(path.c_str()))
         return false;
     CachedByteSource source(file);
+    if (source.Size() <= 0)
+        return false;
     const std::int32_t count = ReadFramRecords(source, nullptr, 0);
     if (count > 0) {
         records->resize(static_cast<std::size_t>(count));
@@ -45,7 +48,7 @@ bool ReadFolderRecording(const std::string& folder, const std::string& name, Fol
     std::int64_t durationMs = 0;
     if (kind == KIND_MP4) {
         // What cannot be read whole is no figure of the recording.
-        if (!IsRecordingFile(path.c_str()) || !ReadMp4(path, &records, &durationMs))
+        if (!ReadMp4(path, &records, &durationMs))
             return false;
     } else {
         RecordingTelemetry t = LoadRecordingTelemetry(path.c_str(), name.c_str(), cancel);

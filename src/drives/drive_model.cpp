@@ -127,6 +127,7 @@ RecordingTrack TrackOf(const std::vector<GPSRecord>& records, RecordingKind kind
         return track;
 
     std::vector<Fix> fixes;
+    fixes.reserve(records.size());
     for (int i = 0; i < f.records; ++i) {
         const GPSRecord& r = records[static_cast<std::size_t>(i)];
         if (r.status != 'A')

@@ -5,6 +5,7 @@
 // own move_pos and resizeWindow work on as before.
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -220,6 +221,17 @@ TEST_P(TrackBrowserTest, ShowTrackDrawsRunsOfOneSpeedColourUnderThePath)
         EXPECT_EQ(Eval("(function () { var all = Array.from(document.querySelectorAll('path')); "
                        "return all.indexOf(poly.getElement()) > all.indexOf(track_lines[3].getElement()); })()"),
                   "true");
+    }
+
+    // ORVANA_TRACK_SCREENSHOT=FILE keeps a picture of the drawn track.
+    if (const char* shot = std::getenv("ORVANA_TRACK_SCREENSHOT")) {
+        Call("move_pos", {"10.775000", "106.690000"});
+        Call("move_pos", {"10.776000", "106.691000"});
+        testsupport::Pump(1500ms);
+        const std::string command = "ffmpeg -loglevel error -y -f x11grab -video_size 640x420 -i \"$DISPLAY\" "
+                                    "-frames:v 1 '" + std::string(shot) + "-" +
+                                    (GetParam() == Page::Google ? "google" : "osm") + ".png'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
     }
 
     // Not by speed: one line in the plain colour, and no legend.

@@ -385,6 +385,68 @@ void wxMainFrame::SetFolder(const std::string& folder)
     scanner_.Scan(folder);
 }
 
+// ---- a place on the map's track ----
+
+void wxMainFrame::OpenRecordingAt(const std::string& name, std::int64_t playMs)
+{
+    // A name of the folder's own, nothing that leads elsewhere.
+    if (!engine_ || name.empty() || name.find('/') != std::string::npos || name == "." || name == ".." ||
+        folder_.empty())
+        return;
+    if (playMs < 0)
+        playMs = 0;
+    const int state = engine_->GetState();
+    if (name == currentName_ && (state == STATE_PLAYING || state == STATE_PAUSED)) {
+        pendingSeekName_.clear();
+        SeekToPlayTime(playMs);
+        return;
+    }
+    // The seek waits for the first time update of the opened recording:
+    // libVLC takes no time before it plays. Opening any other recording
+    // meanwhile drops it (the name no longer matches).
+    pendingSeekName_ = name;
+    pendingSeekMs_ = playMs;
+    if (!pendingSeekBound_) {
+        Bind(wxEVT_TIME_UPDATE, &wxMainFrame::OnTimeForPendingSeek, this);
+        pendingSeekBound_ = true;
+    }
+    OpenRecording(folder_ + platform::kPathSeparator + name, name);
+}
+
+void wxMainFrame::OnTimeForPendingSeek(wxCommandEvent& event)
+{
+    event.Skip();
+    if (pendingSeekName_.empty())
+        return;
+    if (pendingSeekName_ != currentName_) {
+        pendingSeekName_.clear();
+        return;
+    }
+    const int state = engine_->GetState();
+    if (state != STATE_PLAYING && state != STATE_PAUSED)
+        return;
+    const bool known = engine_->GetKind() == KIND_TS ? engine_->GetStreamDuration() > 0 || engine_->GetLength() > 0
+                                                     : engine_->GetLength() > 0;
+    if (!known)
+        return;
+    pendingSeekName_.clear();
+    SeekToPlayTime(pendingSeekMs_);
+}
+
+void wxMainFrame::SeekToPlayTime(std::int64_t playMs)
+{
+    // A transport stream seeks by position, as its slider does.
+    const int duration = engine_->GetKind() == KIND_TS ? engine_->GetStreamDuration() : 0;
+    if (duration > 0) {
+        const double position = static_cast<double>(playMs) / duration;
+        engine_->SetPosition(static_cast<float>(position < 0 ? 0 : position > 1 ? 1 : position));
+    } else {
+        const std::int64_t length = engine_->GetLength();
+        engine_->SetTime(length > 0 && playMs > length ? length : playMs);
+    }
+    Post(wxEVT_TIME_UPDATE);
+}
+
 void wxMainFrame::GetCurrentPosition(double* latitude, double* longitude) const
 {
     std::lock_guard<std::mutex> lock(positionMutex_);

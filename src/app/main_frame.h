@@ -111,6 +111,7 @@ public:
     void TakeShortcutsOf(const std::vector<wxTopLevelWindow*>& others);
 
     void OpenRecording(const std::string& path, const std::string& name) override;
+    void OpenRecordingAt(const std::string& name, std::int64_t playMs) override;
     void SetFolder(const std::string& folder) override;
     void SetSelectedName(const std::string& name) override { selectedName_ = name; }
     void PostOpenSelected() override { Post(wxEVT_OPEN_SELECTED); }
@@ -185,6 +186,12 @@ private:
     void BindVideoPanel();
     // The seek keys: a step back or forward from the playing time.
     void SeekBy(std::int64_t stepMs);
+    // OpenRecordingAt's seek, once the recording it opened plays.
+    void SeekToPlayTime(std::int64_t playMs);
+    void OnTimeForPendingSeek(wxCommandEvent& event);
+    std::string pendingSeekName_;
+    std::int64_t pendingSeekMs_ = -1;
+    bool pendingSeekBound_ = false;
 
     bool laidOut_ = false;
     // Read by libVLC's event thread too.

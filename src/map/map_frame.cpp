@@ -5,6 +5,7 @@
 #include <wx/utils.h>
 #include <wx/webview.h>
 
+#include "map/drive_track.h"
 #include "map/maps_settings.h"
 #include "map/navigation_rules.h"
 #include "map/page_builder.h"
@@ -53,6 +54,7 @@ wxMapFrame* wxMapFrame::Build(const std::string& programFolder, wxWindow* parent
     builder.SetCenter(NmeaToDegrees(DEFAULT_LATITUDE), NmeaToDegrees(DEFAULT_LONGITUDE));
     builder.SetMapsSettings(maps);
     builder.Build();
+    frame->trackBySpeed_ = maps.trackBySpeed;
     // The page's base is the program folder, where the car icon and the
     // map library are.
     frame->pageText_ = builder.GetPage();
@@ -140,6 +142,14 @@ void wxMapFrame::LoadPage()
 
 bool wxMapFrame::DecideNavigation(const platform::WebNavigation& navigation)
 {
+    // The page's own word that its track was clicked: taken, and the page
+    // stays. Only that exact form; every other address as ever.
+    if (!navigation.newWindow) {
+        if (const auto pick = mapview::ParseTrackPick(navigation.url)) {
+            CallAfter([this, pick = *pick] { PickOnTrack(pick.recording, pick.playMs); });
+            return false;
+        }
+    }
     const mapview::NavigationChoice choice =
         mapview::ChooseNavigation(navigation.url, pageBase_, navigation.newWindow, navigation.userAction);
     if (choice == mapview::NavigationChoice::OpenInBrowser) {
@@ -169,6 +179,9 @@ void wxMapFrame::OnWebProcessEnded()
     }
     ++reloads_;
     LoadPage();
+    // The new page has no track: it gets the one shown.
+    if (!trackJson_.empty())
+        pending_.Add({"show_track", {trackJson_}});
     // Once ready, the page gets the view's size and the car's position, as
     // after a resize (the calls wait in the queue until then).
     relayoutPending_ = true;
@@ -193,6 +206,8 @@ void wxMapFrame::PageReady()
         return;
     pageReady_ = true;
     webView_->Show(viewShown_);
+    // Before the calls that wait: show_track may be among them.
+    platform::RunPageScript(webView_, pageBuilder_->TrackScript());
     for (const mapview::PageCall& call : pending_.Take())
         mapview::CallPageFunction(webView_, call.function, call.arguments);
 }
@@ -204,6 +219,32 @@ void wxMapFrame::CallPage(const std::string& function, const std::vector<std::st
         return;
     }
     pending_.Add({function, args});
+}
+
+// ---- the drive's track ----
+
+void wxMapFrame::ShowDriveTrack(const std::vector<drives::TrackPoint>& points,
+                                const std::vector<int>& recordingOfPoint, const std::vector<std::string>& names)
+{
+    trackNames_ = names;
+    trackJson_ = mapview::TrackJson(mapview::TrackForPage(points, recordingOfPoint), trackBySpeed_);
+    CallPage("show_track", {trackJson_});
+}
+
+void wxMapFrame::ClearDriveTrack()
+{
+    trackNames_.clear();
+    trackJson_.clear();
+    CallPage("clear_track", {});
+}
+
+void wxMapFrame::PickOnTrack(int recording, std::int64_t playMs)
+{
+    // A track drawn before the names changed, or a page that made up an
+    // index, opens nothing.
+    if (recording < 0 || static_cast<std::size_t>(recording) >= trackNames_.size() || !Set() || !Set()->Player())
+        return;
+    Set()->Player()->OpenRecordingAt(trackNames_[static_cast<std::size_t>(recording)], playMs);
 }
 
 // ---- layout ----

@@ -47,6 +47,13 @@ public:
 
     void CallPage(const std::string& function, const std::vector<std::string>& args) override;
     void VideoShown() override;
+    void ShowDriveTrack(const std::vector<drives::TrackPoint>& points, const std::vector<int>& recordingOfPoint,
+                        const std::vector<std::string>& names) override;
+    void ClearDriveTrack() override;
+    // The show_track text of the track shown (empty for none), and whether
+    // it is coloured by speed (the TrackBySpeed setting).
+    const std::string& GetTrackJson() const { return trackJson_; }
+    bool TrackBySpeed() const { return trackBySpeed_; }
     // Whether the page's own script has loaded (its functions exist).
     bool IsPageReady() const { return pageReady_; }
     // How often the page was loaded again after its web process ended, and
@@ -72,6 +79,9 @@ private:
     // clicked goes to the desktop's browser instead.
     bool DecideNavigation(const platform::WebNavigation& navigation);
     void OnWebProcessEnded();
+    // The page's address for a click on the track: the player opens the
+    // recording at the point's time.
+    void PickOnTrack(int recording, std::int64_t playMs);
 
     bool relayoutPending_ = false;
 
@@ -95,6 +105,11 @@ private:
     bool givenUp_ = false;
     // The calls made while the page is not ready.
     mapview::PageCallQueue pending_;
+    // The track shown, given again to a page loaded anew, and the names of
+    // its recordings, which the page knows by index.
+    std::string trackJson_;
+    std::vector<std::string> trackNames_;
+    bool trackBySpeed_ = true;
 
     wxDECLARE_EVENT_TABLE();
 };

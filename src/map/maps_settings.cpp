@@ -189,7 +189,27 @@ MapsSettings ResolveMapsSettings(const MapsSettingSource& environment, const Map
         if (const auto accepted = NormalizeTileServer(*tiles))
             settings.tileServer = *accepted;
     }
+    const std::optional<std::string>& bySpeed = FirstSet(environment.trackBySpeed, file.trackBySpeed);
+    if (bySpeed && !bySpeed->empty()) {
+        if (const auto on = ParseSwitch(*bySpeed))
+            settings.trackBySpeed = *on;
+    }
     return settings;
+}
+
+std::optional<bool> ParseSwitch(const std::string& text)
+{
+    std::string lower = text;
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    for (const char* on : {"true", "yes", "on", "1"})
+        if (lower == on)
+            return true;
+    for (const char* off : {"false", "no", "off", "0"})
+        if (lower == off)
+            return false;
+    return std::nullopt;
 }
 
 std::string MapsScriptAddress(const MapsSettings& settings)

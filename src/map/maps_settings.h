@@ -24,6 +24,7 @@ struct MapsSettingSource {
     std::optional<std::string> key = std::nullopt;
     std::optional<std::string> provider = std::nullopt;
     std::optional<std::string> tileServer = std::nullopt;
+    std::optional<std::string> trackBySpeed = std::nullopt;
 };
 
 struct MapsSettings {
@@ -33,6 +34,8 @@ struct MapsSettings {
     MapProvider provider = MapProvider::OpenStreetMap;
     // A tile address template with {z}, {x} and {y}.
     std::string tileServer = kDefaultTileServer;
+    // Whether the drive's track on the map is coloured by speed.
+    bool trackBySpeed = true;
 };
 
 // The server as an origin ("scheme://host[:port]", scheme http or https in
@@ -51,6 +54,10 @@ std::optional<MapProvider> ParseMapProvider(const std::string& text);
 // or other characters that have no place in an address. Returned as given
 // but for a lower-cased scheme; none for anything else.
 std::optional<std::string> NormalizeTileServer(const std::string& text);
+
+// "true", "yes", "on", "1" and "false", "no", "off", "0" (any letter case);
+// none for anything else.
+std::optional<bool> ParseSwitch(const std::string& text);
 
 // Percent-encodes every byte but the unreserved ones (letters, digits, - . _ ~).
 std::string PercentEncode(const std::string& text);

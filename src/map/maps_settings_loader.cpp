@@ -72,6 +72,8 @@ MapsSettingSource ReadMapsSettingSource(wxInputStream& stream)
         source.provider = value.utf8_string();
     if (config.Read("Maps/TileServer", &value))
         source.tileServer = value.utf8_string();
+    if (config.Read("Maps/TrackBySpeed", &value))
+        source.trackBySpeed = value.utf8_string();
     return source;
 }
 
@@ -82,6 +84,7 @@ MapsSettings LoadMapsSettings(const std::string& path)
     environment.key = Environment("ORVANA_MAPS_KEY");
     environment.provider = Environment("ORVANA_MAPS_PROVIDER");
     environment.tileServer = Environment("ORVANA_MAPS_TILE_SERVER");
+    environment.trackBySpeed = Environment("ORVANA_MAPS_TRACK_BY_SPEED");
     return ResolveMapsSettings(environment, ReadFile(path));
 }
 

@@ -1,6 +1,7 @@
 #include "map/osm_script_builder.h"
 
 #include "map/script_text.h"
+#include "map/track_script.h"
 
 namespace {
 
@@ -94,6 +95,11 @@ const char kTail[] =
     "</html>\n";
 
 }  // namespace
+
+const std::string& OsmScriptBuilder::TrackScript() const
+{
+    return mapview::OsmTrackScript();
+}
 
 void OsmScriptBuilder::Build()
 {

@@ -9,4 +9,5 @@
 class OsmScriptBuilder : public ScriptBuilder {
 public:
     void Build() override;
+    const std::string& TrackScript() const override;
 };

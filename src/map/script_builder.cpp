@@ -1,6 +1,7 @@
 #include "map/script_builder.h"
 
 #include "map/script_text.h"
+#include "map/track_script.h"
 
 namespace {
 
@@ -106,6 +107,11 @@ void ScriptBuilder::SetBasePath(const std::string& folder)
 std::string ScriptBuilder::IconPathStatement() const
 {
     return "icon_path = '" + mapview::EscapeForScriptString(basePath_) + "/skin/car.png';\n";
+}
+
+const std::string& ScriptBuilder::TrackScript() const
+{
+    return mapview::GoogleTrackScript();
 }
 
 void ScriptBuilder::Build()

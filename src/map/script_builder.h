@@ -24,6 +24,9 @@ public:
     // Regenerates the page from the current values.
     virtual void Build();
     const std::string& GetPage() const { return page_; }
+    // The track functions (show_track, clear_track) for this page's map,
+    // run into the page once it has loaded (track_script.h).
+    virtual const std::string& TrackScript() const;
 
     int GetZoom() const { return zoom_; }
     const std::string& GetBasePath() const { return basePath_; }

@@ -2,9 +2,11 @@
 // The small interfaces through which the windows of the set reach each
 // other: none includes another's header.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "drives/drive_model.h"
 #include "skin/controls/skin_list_ctrl.h"
 #include "windows/window_set_rules.h"
 
@@ -35,6 +37,17 @@ public:
     virtual void CallPage(const std::string& function, const std::vector<std::string>& args) = 0;
     // The player shows its first picture: the page may load now.
     virtual void VideoShown() {}
+    // Draws the playing drive's whole track under the driven path:
+    // `points` in the drive's order, `recordingOfPoint[i]` the index into
+    // `names` (the drive's recordings) of the one `points[i]` comes from.
+    // A click on the track opens that recording at the nearest point's
+    // play time (PlayerLink::OpenRecordingAt). Replaces the track shown.
+    virtual void ShowDriveTrack(const std::vector<drives::TrackPoint>& /*points*/,
+                                const std::vector<int>& /*recordingOfPoint*/,
+                                const std::vector<std::string>& /*names*/)
+    {
+    }
+    virtual void ClearDriveTrack() {}
 };
 
 // What the other windows ask of the player window. It also opens the rows
@@ -46,6 +59,9 @@ public:
     virtual const FileScanner& GetScanner() const = 0;
     virtual void SetFolder(const std::string& folder) = 0;
     virtual void OpenRecording(const std::string& path, const std::string& name) = 0;
+    // Plays the recording `name` of the current folder from `playMs`:
+    // opens it first unless it is the one playing.
+    virtual void OpenRecordingAt(const std::string& name, std::int64_t playMs) = 0;
     // The map's view size, then the map-resized and position events posted
     // to the player, in that order.
     virtual void MapResized(int width, int height) = 0;

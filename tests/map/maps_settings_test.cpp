@@ -274,6 +274,7 @@ protected:
     ScopedEnv noKey_{"ORVANA_MAPS_KEY", nullptr};
     ScopedEnv noProvider_{"ORVANA_MAPS_PROVIDER", nullptr};
     ScopedEnv noTiles_{"ORVANA_MAPS_TILE_SERVER", nullptr};
+    ScopedEnv noTrackBySpeed_{"ORVANA_MAPS_TRACK_BY_SPEED", nullptr};
 };
 
 TEST_F(SettingsFileTest, ReadsTheMapsGroupOfTheFile)
@@ -341,6 +342,29 @@ TEST_F(SettingsFileTest, AGroupWrittenTwiceOrANamelessEntryTripsNoToolkitAssert)
     EXPECT_EQ(toolkitAsserts, 0);
     EXPECT_EQ(settings.key, "k");
     EXPECT_EQ(settings.server, "http://b.example");
+}
+
+// The track's speed colours: on unless a source says off in words the
+// setting knows; a value it does not know gives the default.
+TEST_F(SettingsFileTest, TheTrackIsColouredBySpeedUnlessSwitchedOff)
+{
+    struct Row {
+        const char* file;         // the file's value, null: no entry
+        const char* environment;  // null: not set
+        bool bySpeed;
+    };
+    const Row rows[] = {
+        {nullptr, nullptr, true}, {"false", nullptr, false}, {"Off", nullptr, false}, {"0", nullptr, false},
+        {"NO", nullptr, false},   {"true", nullptr, true},   {"yes", nullptr, true},  {"maybe", nullptr, true},
+        {"", nullptr, true},      {"off", "on", true},       {"on", "0", false},      {"off", "", false},
+        {"off", "x", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.file ? row.file : "<none>") + " / " + (row.environment ? row.environment : "<none>"));
+        Write(std::string("[Maps]\n") + (row.file ? std::string("TrackBySpeed=") + row.file + "\n" : ""));
+        ScopedEnv environment("ORVANA_MAPS_TRACK_BY_SPEED", row.environment);
+        EXPECT_EQ(mapview::LoadMapsSettings(path_).trackBySpeed, row.bySpeed);
+    }
 }
 
 mapview::MapsSettingSource ReadText(const std::string& text)

@@ -6,9 +6,11 @@
 
 #include "app/capture_frame.h"
 #include "app/overlap_sizer.h"
+#include "app/player_settings.h"
 #include "platform/platform.h"
 #include "platform/platform_gui.h"
 #include "skin/controls/skin_buttons.h"
+#include "skin/controls/skin_graph.h"
 #include "skin/controls/skin_sliders.h"
 #include "skin/controls/skin_static.h"
 #include "skin/skin_registry.h"
@@ -43,6 +45,7 @@ wxBEGIN_EVENT_TABLE(wxMainFrame, wxSkinFrame)
     EVT_BUTTON(ID_PLAY_MODE, wxMainFrame::OnPlayMode)
     EVT_SLIDER(ID_PROGRESS, wxMainFrame::OnSeek)
     EVT_SLIDER(ID_VOLUME, wxMainFrame::OnVolume)
+    EVT_SLIDER(ID_SPEED_GRAPH, wxMainFrame::OnSpeedGraph)
     EVT_COMMAND(wxID_ANY, wxEVT_PLAY_NEXT, wxMainFrame::OnPlayNext)
     EVT_COMMAND(wxID_ANY, wxEVT_PLAY_AGAIN, wxMainFrame::OnPlayAgain)
     EVT_COMMAND(wxID_ANY, wxEVT_OPEN_SELECTED, wxMainFrame::OnOpenSelected)
@@ -203,6 +206,15 @@ wxMainFrame* wxMainFrame::Build(const std::string& programFolder)
     c.btnCapture = MakeButton(frame, ID_CAPTURE);
     c.btnExpand = MakeButton(frame, ID_EXPAND);
 
+    // Placed by Relayout, right-aligned in a fixed width.
+    c.txtRoadSpeed = new wxStaticText(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                      kControlStyle | wxALIGN_RIGHT | wxST_NO_AUTORESIZE, "wxSkinStaticText");
+    c.txtRoadSpeed->SetBackgroundColour(kConsole);
+    c.txtRoadSpeed->SetForegroundColour(*wxWHITE);
+    c.txtRoadSpeed->SetFont(c.txtRoadSpeed->GetFont().Bold());
+    c.graphSpeed = new wxSkinSpeedGraph(frame, ID_SPEED_GRAPH, wxDefaultPosition, wxDefaultSize, kControlStyle);
+    frame->roadSpeed_.unit = player::LoadSpeedUnit();
+
     const std::pair<const char*, wxWindow*> registrations[] = {
         {"PlayerFrame", frame},
         {"CaptureFrame", c.captureWindow},
@@ -229,6 +241,7 @@ wxMainFrame* wxMainFrame::Build(const std::string& programFolder)
         {"btxt_play_hour", c.txtElapsed},
         {"btxt_tot_hour", c.txtTotal},
         {"btxt_volume", c.txtVolume},
+        {"sln_speed_graph", c.graphSpeed},
     };
     for (const auto& [name, window] : registrations)
         registry->RegisterWindow(name, window);
@@ -237,6 +250,7 @@ wxMainFrame* wxMainFrame::Build(const std::string& programFolder)
     c.txtElapsed->SetLabel("00:00:00");
     c.txtTotal->SetLabel("/00:00:00");
     c.txtVolume->SetLabel("34");
+    c.txtRoadSpeed->SetLabel(wxString::FromUTF8(player::SpeedText(-1, frame->roadSpeed_.unit)));
     c.slnProgress->SetRange(1);
     c.slnProgress->SetValue(0);
     c.slnProgress->SetFillColour(kAccent);
@@ -351,6 +365,7 @@ void wxMainFrame::Relayout()
 
     const std::string shown = platform::FileNameForDisplay(currentName_);
     c.txtFilename->SetLabel(wxString::FromUTF8(player::CutName(shown, c.btnExpand->GetPosition().x, 8)));
+    PlaceRoadSpeed();
 }
 
 void wxMainFrame::Init(WindowSet& windows)

@@ -12,6 +12,7 @@
 
 #include "app/player_events.h"
 #include "app/player_rules.h"
+#include "app/player_speed.h"
 #include "playback/playback_engine.h"
 #include "recordings/file_scanner.h"
 #include "skin/frames/skin_frame.h"
@@ -21,6 +22,7 @@ class WindowSet;
 class wxCaptureFrame;
 class wxSkinButton;
 class wxSkinFilledSlider;
+class wxSkinSpeedGraph;
 class wxSkinImage;
 class wxStaticText;
 
@@ -41,6 +43,7 @@ enum : int {
     ID_SLOWER = 213,
     ID_PROGRESS = 401,
     ID_VOLUME = 402,
+    ID_SPEED_GRAPH = 403,
 };
 
 class wxKeyEvent;
@@ -85,6 +88,9 @@ struct PlayerControls {
     wxStaticText* txtTotal = nullptr;
     wxStaticText* txtVolume = nullptr;
     wxStaticText* txtSpeed = nullptr;
+    // The car's speed beside the clock, and its graph over the recording.
+    wxStaticText* txtRoadSpeed = nullptr;
+    wxSkinSpeedGraph* graphSpeed = nullptr;
 };
 
 class wxMainFrame : public wxSkinFrame, public PlayerLink {
@@ -146,6 +152,7 @@ public:
     const std::string& GetFolder() const override { return folder_; }
     const std::string& GetCaptureFolder() const { return captureFolder_; }
     bool GetPlayMode() const { return playMode_; }
+    player::SpeedUnit GetSpeedUnit() const { return roadSpeed_.unit; }
     // The position last meant for the map (ddmm.mmmm).
     void GetCurrentPosition(double* latitude, double* longitude) const;
 
@@ -192,11 +199,19 @@ private:
     std::string pendingSeekName_;
     std::int64_t pendingSeekMs_ = -1;
     bool pendingSeekBound_ = false;
+    // The speed read-out and graph (player_speed.cpp).
+    void TrackRecording();
+    void UpdateRoadSpeed(const player::ClockReading& clock);
+    void PlaceRoadSpeed();
+    void OnSpeedGraph(wxCommandEvent& event);
 
     bool laidOut_ = false;
     // Read by libVLC's event thread too.
     std::atomic<bool> playMode_{false};
     std::atomic<int> lastGpsIndex_{-1};
+    // The record the clock picked last, for the speed read-out; -1 for none.
+    std::atomic<int> speedRecord_{-1};
+    PlayerSpeedTrack roadSpeed_;
     std::string captureFolder_;
     std::int64_t mediaLength_ = 0;
     // The video panel's window as libVLC last got it.

@@ -44,6 +44,7 @@ void wxMainFrame::OnVlcEvent(const libvlc_event_t* event, void* userData)
         }
         if (telemetry->kind == KIND_MP4)
             self->lastGpsIndex_ = match.index;
+        self->speedRecord_ = match.index;
         self->Post(wxEVT_GPS_POSITION);
     }
     self->Post(wxEVT_TIME_UPDATE);
@@ -84,8 +85,11 @@ void wxMainFrame::OpenRecording(const std::string& path, const std::string& name
     if (windows_)
         windows_->HighlightRecording(name);
     lastGpsIndex_ = -1;
+    speedRecord_ = -1;
     ShowPlayButton();
-    if (!engine_->Open(path.c_str(), name.c_str())) {
+    const bool opened = engine_->Open(path.c_str(), name.c_str());
+    TrackRecording();
+    if (!opened) {
         selectedName_.clear();
         Post(wxEVT_TIME_UPDATE);
         return;
@@ -181,6 +185,7 @@ void wxMainFrame::OnTimeUpdate(wxCommandEvent&)
         controls_.slnProgress->SetValue(clock.progress);
     }
     controls_.slnProgress->Refresh();
+    UpdateRoadSpeed(clock);
 }
 
 void wxMainFrame::OnGpsPosition(wxCommandEvent& event)

@@ -45,10 +45,13 @@ TEST_F(PlayerWindowTest, RegisteredControlsHaveThePlaceAndSizeTheDescriptionGive
             const auto* control = dynamic_cast<wxSkinWindow*>(window);
             ASSERT_NE(control, nullptr);
             ASSERT_TRUE(control->GetNormalImage().IsOk());
-            if (w == -1 && name != "sln_main_loading") {
+            // The window sizes the progress slider's width and the whole
+            // speed graph to the room the bar leaves.
+            const bool sizedByWindow = name == "sln_speed_graph";
+            if (w == -1 && name != "sln_main_loading" && !sizedByWindow) {
                 EXPECT_EQ(window->GetSize().x, control->GetNormalImage().GetWidth());
             }
-            if (h == -1) {
+            if (h == -1 && !sizedByWindow) {
                 EXPECT_EQ(window->GetSize().y, control->GetNormalImage().GetHeight());
             }
         } else if (placement != skin.placements.end()) {

@@ -363,19 +363,28 @@ TEST_F(SkinArtworkTest, EveryGroupEntryHasItsPicturesOpaqueAndMatched)
         // normal slot, thumb in the pressed slot, hovered thumb in the over.
         for (const wxString* ref : {&def.normal, &def.pressed, &def.over})
             ASSERT_FALSE(ref->empty());
+        // The speed graph's marker is drawn over its line: see-through
+        // beside its stroke. Its ink is a swatch.
+        const bool graph = label == "sln_speed_graph";
         std::map<std::string, wxImage> looks;
         for (const wxString* ref : {&def.normal, &def.pressed, &def.over, &def.disabled}) {
             if (ref->empty())
                 continue;
             const wxImage image = Picture(*ref);
             ASSERT_TRUE(image.IsOk()) << Str(*ref) << " is missing or does not decode";
-            EXPECT_TRUE(FullyOpaque(image)) << Str(*ref);
+            if (!(graph && ref == &def.pressed)) {
+                EXPECT_TRUE(FullyOpaque(image)) << Str(*ref);
+            }
             looks[Str(*ref)] = image;
         }
         const wxImage& normal = looks.at(Str(def.normal));
         const wxImage& pressed = looks.at(Str(def.pressed));
         const wxImage& over = looks.at(Str(def.over));
-        if (def.kind == skin::kButton) {
+        if (graph) {
+            // The marker spans the graph from top to bottom.
+            EXPECT_EQ(pressed.GetHeight(), normal.GetHeight());
+            EXPECT_FALSE(FullyOpaque(pressed));
+        } else if (def.kind == skin::kButton) {
             EXPECT_EQ(pressed.GetSize(), normal.GetSize());
             EXPECT_EQ(over.GetSize(), normal.GetSize());
         } else {

@@ -1,14 +1,17 @@
 // orvana-gps FILE [--gpx]: prints the telemetry the viewer keeps for a
-// recording, as CSV or as a GPX track.
+// recording, as CSV or as a GPX track. orvana-gps --drives DIR [--gpx]: a
+// folder's recordings joined into drives, with their figures or tracks.
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "drives/folder_reader.h"
 #include "orvana_version.h"
 #include "platform/platform.h"
 #include "playback/recording_telemetry.h"
+#include "recordings/file_scanner.h"
 #include "telemetry/record_time.h"
 
 namespace {
@@ -86,7 +89,77 @@ void PrintGpx(const RecordingTelemetry& t, const std::string& name)
     std::printf("    </trkseg>\n  </trk>\n</gpx>\n");
 }
 
-const char kUsage[] = "Usage: orvana-gps FILE [--gpx]\n";
+// A field quoted where a name holds a separator, a quote or a line break.
+std::string CsvField(const std::string& text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+void PrintDrivesCsv(const std::vector<drives::FolderRecording>& recordings, const std::vector<drives::Drive>& split)
+{
+    std::printf("drive,recording,records,fixes,distance_m,duration_s,max_kmh,avg_kmh\n");
+    for (std::size_t d = 0; d < split.size(); ++d) {
+        for (int i = split[d].first; i <= split[d].last; ++i) {
+            const drives::FolderRecording& r = recordings[static_cast<std::size_t>(i)];
+            const drives::Figures& f = r.track.figures;
+            std::printf("%zu,%s,%d,%d,%.1f,%.3f,%.2f,%.2f\n", d + 1, CsvField(r.name).c_str(), f.records, f.fixes,
+                        f.distanceM, f.durationS, f.maxKmh, f.avgKmh);
+        }
+    }
+}
+
+void PrintDrivesGpx(const std::vector<drives::FolderRecording>& recordings, const std::vector<drives::Drive>& split)
+{
+    std::printf("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<gpx version=\"1.1\" creator=\"orvana-gps\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n");
+    for (std::size_t d = 0; d < split.size(); ++d) {
+        std::printf("  <trk>\n    <name>Drive %zu</name>\n", d + 1);
+        for (int i = split[d].first; i <= split[d].last; ++i) {
+            const drives::FolderRecording& r = recordings[static_cast<std::size_t>(i)];
+            // GPX wants at least one point in a segment.
+            if (r.track.points.empty())
+                continue;
+            std::printf("    <trkseg>\n");
+            for (const drives::TrackPoint& p : r.track.points)
+                std::printf("      <trkpt lat=\"%.6f\" lon=\"%.6f\"><time>%s</time></trkpt>\n", p.latitude,
+                            p.longitude, drives::WallTimeText(p.time).c_str());
+            std::printf("    </trkseg>\n");
+        }
+        std::printf("  </trk>\n");
+    }
+    std::printf("</gpx>\n");
+}
+
+int PrintDrives(const char* folder, bool gpx)
+{
+    FileScanner scanner;
+    if (!scanner.Scan(folder)) {
+        std::fprintf(stderr, "orvana-gps: cannot read the folder %s\n", folder);
+        return 1;
+    }
+    std::vector<drives::FolderRecording> recordings(scanner.GetCount());
+    std::size_t i = 0;
+    for (const char* name = scanner.GetFirstName(); name; name = scanner.GetNextName(name))
+        drives::ReadFolderRecording(folder, name, &recordings[i++]);
+    recordings.resize(i);
+    const std::vector<drives::Drive> split = drives::SplitIntoDrives(recordings);
+    if (gpx)
+        PrintDrivesGpx(recordings, split);
+    else
+        PrintDrivesCsv(recordings, split);
+    return 0;
+}
+
+const char kUsage[] = "Usage: orvana-gps FILE [--gpx]\n"
+                      "       orvana-gps --drives DIR [--gpx]\n";
 
 const char kHelp[] =
     "Prints the GPS records that the Orvana viewer reads from a dash-camera\n"
@@ -95,14 +168,22 @@ const char kHelp[] =
     "Without --gpx: a first line '# kind=<mp4|ts|other> accepted=<yes|no>\n"
     "records=<n> duration_ms=<n>', then CSV with one row per record.\n"
     "\n"
+    "With --drives DIR: the folder's recordings in the viewer's order, joined\n"
+    "into drives where one starts more than 120 s after the one before ended;\n"
+    "CSV 'drive,recording,records,fixes,distance_m,duration_s,max_kmh,avg_kmh'\n"
+    "(speeds from the GPS fixes; a recording that cannot be read has 0\n"
+    "records), or with --gpx one GPX 1.1 document with a track per drive and\n"
+    "a segment per recording.\n"
+    "\n"
     "Options:\n"
     "  --gpx      a GPX 1.1 track of the records with a valid fix instead\n"
+    "  --drives DIR  the drives of a folder's recordings\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
     "Exit status: 0 on success, 1 when the file cannot be read (also when a\n"
     "read fails part-way; nothing is printed then), is no regular file or is\n"
-    "refused, 2 on a usage error.\n";
+    "refused, or the folder cannot be read, 2 on a usage error.\n";
 
 int Usage()
 {
@@ -122,10 +203,15 @@ int UnknownOption(const char* option)
 int main(int argc, char** argv)
 {
     const char* path = nullptr;
+    const char* folder = nullptr;
     bool gpx = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--gpx") == 0) {
             gpx = true;
+        } else if (std::strcmp(argv[i], "--drives") == 0) {
+            if (folder || i + 1 >= argc)
+                return Usage();
+            folder = argv[++i];
         } else if (std::strcmp(argv[i], "--help") == 0) {
             std::printf("%s\n%s", kUsage, kHelp);
             return 0;
@@ -140,6 +226,8 @@ int main(int argc, char** argv)
             return Usage();
         }
     }
+    if (folder)
+        return path ? Usage() : PrintDrives(folder, gpx);
     if (!path)
         return Usage();
 

@@ -25,12 +25,13 @@ double HaversineMeters(double lat1, double lon1, double lat2, double lon2);
 struct TrackPoint {
     double latitude = 0;   // decimal degrees
     double longitude = 0;
-    std::int64_t time = 0;  // the record's calendar seconds
+    std::int64_t time = 0;  // the record's wall-clock seconds (see WallTimeText)
     int record = 0;         // index among the recording's records
     // Playback time in milliseconds at which the player shows this record.
     std::int64_t playMs = 0;
-    // km/h over the pair ending here (the pair starting here for the first
-    // fix); -1 when neither pair counts (a jump, or a lone fix).
+    // km/h over the pair ending here, or over the pair starting here where
+    // that one does not count (the first fix, after a jump); -1 when neither
+    // counts.
     double kmh = -1;
 };
 
@@ -48,7 +49,7 @@ struct Figures {
 struct RecordingTrack {
     std::vector<TrackPoint> points;
     Figures figures;
-    // Calendar seconds of the first and last fix; meaningful when there
+    // Wall-clock seconds of the first and last fix; meaningful when there
     // are points.
     std::int64_t firstFixTime = 0;
     std::int64_t lastFixTime = 0;
@@ -65,13 +66,18 @@ struct FolderRecording {
     RecordingTrack track;
     // False while its telemetry has not been read, and when it could not be.
     bool read = false;
-    // Calendar seconds of the time in its name (see NameTime), -1 without.
+    // Wall-clock seconds of the time in its name (see NameTime), -1 without.
     std::int64_t nameTime = -1;
 };
 
-// The local calendar seconds a name like d01_2015-06-30-14-05-09.ts carries,
+// The wall-clock seconds a name like d01_2015-06-30-14-05-09.ts carries,
 // -1 for any other name.
 std::int64_t NameTime(const std::string& name);
+
+// Times in the model count wall-clock seconds as if every day had 86,400
+// (a record's fields and a name's are compared with each other only).
+// "2024-05-01T08:30:00Z" for such a time.
+std::string WallTimeText(std::int64_t seconds);
 
 struct Drive {
     int first = 0;  // indices into the folder's recordings, inclusive

@@ -26,12 +26,12 @@ bool NameLess(const std::string& a, const std::string& b)
 
 }  // namespace
 
-void FileScanner::Scan(const std::string& folder)
+bool FileScanner::Scan(const std::string& folder)
 {
     names_.clear();
     std::vector<std::string> files;
     if (!platform::ListPlainFiles(folder, &files))
-        return;
+        return false;
     names_.reserve(files.size());
     for (std::string& file : files) {
         const RecordingKind kind = GetRecordingKind(file.c_str());
@@ -41,6 +41,7 @@ void FileScanner::Scan(const std::string& folder)
     // Stable, so names equal over the compared length keep the folder's
     // order and "the first equal one" is well defined.
     std::stable_sort(names_.begin(), names_.end(), NameLess);
+    return true;
 }
 
 const char* FileScanner::GetFirstName() const

@@ -17,8 +17,8 @@ public:
 
     // Replaces the names by the folder's recordings (MP4 and transport
     // streams, plain files only, not recursive), sorted by byte order. A
-    // folder that cannot be read leaves the list empty.
-    void Scan(const std::string& folder);
+    // folder that cannot be read leaves the list empty and answers false.
+    bool Scan(const std::string& folder);
 
     // The returned names stay valid until the next Scan or the scanner's end;
     // null stands for "none".

@@ -1,6 +1,7 @@
 #include "telemetry/byte_source.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 #include <fcntl.h>
@@ -102,4 +103,66 @@ bool MemoryByteSource::Seek(std::int64_t position)
         return false;
     position_ = position;
     return true;
+}
+
+std::int64_t CachedByteSource::Size() const
+{
+    if (size_ == -2)
+        size_ = source_.Size();
+    return size_;
+}
+
+bool CachedByteSource::Seek(std::int64_t position)
+{
+    if (position < 0)
+        return false;
+    position_ = position;
+    return true;
+}
+
+const CachedByteSource::Block* CachedByteSource::BlockAt(std::int64_t position)
+{
+    const std::int64_t start = position - position % static_cast<std::int64_t>(kBlockSize);
+    for (const Block& b : blocks_)
+        if (b.start == start && b.size > 0)
+            return &b;
+    Block& b = blocks_[nextBlock_];
+    nextBlock_ = (nextBlock_ + 1) % kBlocks;
+    b.start = -1;
+    if (!source_.Seek(start))
+        return nullptr;
+    b.size = source_.Read(b.bytes, kBlockSize);
+    if (b.size == 0)
+        return nullptr;
+    b.start = start;
+    return &b;
+}
+
+std::size_t CachedByteSource::Read(void* dst, std::size_t n)
+{
+    auto* out = static_cast<std::uint8_t*>(dst);
+    std::size_t done = 0;
+    if (n > kBlockSize) {
+        if (!source_.Seek(position_))
+            return 0;
+        done = source_.Read(out, n);
+        position_ += static_cast<std::int64_t>(done);
+        return done;
+    }
+    while (done < n) {
+        const Block* b = BlockAt(position_);
+        if (!b)
+            break;
+        const auto offset = static_cast<std::size_t>(position_ - b->start);
+        // A short block is the end of the data, or where a read failed.
+        if (offset >= b->size)
+            break;
+        const std::size_t count = std::min(n - done, b->size - offset);
+        std::memcpy(out + done, b->bytes + offset, count);
+        done += count;
+        position_ += static_cast<std::int64_t>(count);
+        if (b->size < kBlockSize && done < n)
+            break;
+    }
+    return done;
 }

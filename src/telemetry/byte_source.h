@@ -68,3 +68,37 @@ private:
     std::size_t size_;
     std::int64_t position_ = 0;
 };
+
+// Small reads of another source served from a few blocks read once: the MP4
+// walkers read many 8-byte headers, and passing over a recording twice (to
+// count, then to read) then costs no more reads of the file than once.
+// Reads of more than a block go to the source itself.
+class CachedByteSource final : public ByteSource {
+public:
+    static constexpr std::size_t kBlockSize = 1024;
+    static constexpr int kBlocks = 8;
+
+    explicit CachedByteSource(ByteSource& source) : source_(source) {}
+
+    std::size_t Read(void* dst, std::size_t n) override;
+    bool Seek(std::int64_t position) override;
+    std::int64_t Tell() const override { return position_; }
+    std::int64_t Size() const override;
+    std::int64_t FailedAt() const override { return source_.FailedAt(); }
+
+private:
+    struct Block {
+        std::int64_t start = -1;
+        std::size_t size = 0;
+        std::uint8_t bytes[kBlockSize];
+    };
+    // The block holding `position`, read when no block does; null when the
+    // read fails or delivers nothing.
+    const Block* BlockAt(std::int64_t position);
+
+    ByteSource& source_;
+    std::int64_t position_ = 0;
+    mutable std::int64_t size_ = -2;  // -2 until asked
+    Block blocks_[kBlocks];
+    int nextBlock_ = 0;
+};

@@ -250,3 +250,46 @@ std::int64_t LocateGPSText(const char* path, std::int64_t* failedAt)
         *failedAt = source.FailedAt();
     return result;
 }
+
+std::int64_t ReadMovieDurationMs(ByteSource& source)
+{
+    const std::int64_t fileSize = FileSize(source);
+    if (fileSize < 0)
+        return -1;
+    bool inMoov = false;
+    for (;;) {
+        Header h;
+        if (!ReadHeader(source, &h))
+            return -1;
+        if (!inMoov && IsType(h.type, "moov")) {
+            inMoov = true;
+            continue;
+        }
+        if (inMoov && IsType(h.type, "mvhd")) {
+            // Version and flags, then the times: 32-bit fields in version
+            // 0, 64-bit creation, change and duration in version 1.
+            std::uint8_t b[32];
+            if (h.size < 12 || !source.ReadExact(b, 4))
+                return -1;
+            const bool wide = b[0] == 1;
+            const std::size_t rest = wide ? 28 : 16;
+            if (h.size < 12 + rest || !source.ReadExact(b + 4, rest))
+                return -1;
+            const std::uint32_t timescale = BigEndian32(b + (wide ? 20 : 12));
+            const std::uint64_t duration = wide ? BigEndian64(b + 24) : BigEndian32(b + 16);
+            if (timescale == 0 || duration == UINT64_MAX || (!wide && duration == UINT32_MAX))
+                return -1;
+            const long double ms = static_cast<long double>(duration) * 1000.0L / timescale;
+            return ms > 9.0e15L ? -1 : static_cast<std::int64_t>(ms);
+        }
+        Step step;
+        if (!inMoov && h.size == 1)
+            step = SkipLargeAtom(source, fileSize);
+        else if (h.size == 0)
+            step = Step::End;
+        else
+            step = h.end == fileSize ? Step::End : SkipAtom(source, h, fileSize);
+        if (step != Step::Next)
+            return -1;
+    }
+}

@@ -29,3 +29,7 @@ std::int32_t ReadFramRecords(const char* path, GPSRecord* buffer, std::int32_t c
 // source's FailedAt() tells a read error from the end of the data.
 std::int64_t LocateGPSText(ByteSource& source);
 std::int32_t ReadFramRecords(ByteSource& source, GPSRecord* buffer, std::int32_t capacity);
+
+// The movie header's duration ("moov" > "mvhd") in milliseconds, -1 when
+// there is none or it cannot be read.
+std::int64_t ReadMovieDurationMs(ByteSource& source);

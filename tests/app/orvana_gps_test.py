@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
 """orvana-gps against the fixture tool's own record of what it wrote."""
+import calendar
+import csv as csvlib
+import math
 import os
+import re
 import shutil
 import socket
 import subprocess
 import sys
 import tempfile
+import time
 import xml.etree.ElementTree as ET
 
 tool, fixtures = sys.argv[1], sys.argv[2]
@@ -122,6 +127,112 @@ try:
     # A read error part-way is tried on a failing card in card_failure_test.
 finally:
     shutil.rmtree(scratch, ignore_errors=True)
+
+# --drives DIR: the figures worked out here from the fixture tool's own CSV
+# of each recording.
+R = 6371008.8
+
+
+def haversine(a, b):
+    p1, p2 = math.radians(a[0]), math.radians(b[0])
+    dp, dl = p2 - p1, math.radians(b[1] - a[1])
+    h = math.sin(dp / 2) ** 2 + math.cos(p1) * math.cos(p2) * math.sin(dl / 2) ** 2
+    return 2 * R * math.asin(math.sqrt(min(1.0, h)))
+
+
+def ddmm(v):
+    d = math.trunc(v / 100)
+    return d + (v - 100 * d) / 60
+
+
+def expected_figures(csv_path, kind):
+    fixes = []
+    with open(csv_path) as f:
+        for row in list(csvlib.DictReader(f)):
+            if row["status"] != "A":
+                continue
+            lat, lon = float(row["lat_ddmm"]), float(row["lon_ddmm"])
+            if kind == "ts":
+                lat = lat if row["lat_hemi"] == "N" else -lat
+                lon = lon if row["lon_hemi"] == "E" else -lon
+            t = calendar.timegm(time.strptime(row["date"] + " " + row["time"], "%Y-%m-%d %H:%M:%S"))
+            fixes.append((ddmm(lat), ddmm(lon), t))
+    dist = counted = top = 0.0
+    for a, b in zip(fixes, fixes[1:]):
+        step = b[2] - a[2]
+        if step <= 0:
+            continue
+        m = haversine(a, b)
+        kmh = m / step * 3.6
+        if kmh > 300:
+            continue
+        dist, counted, top = dist + m, counted + step, max(top, kmh)
+    return len(fixes), dist, top, (dist / counted * 3.6 if counted else 0.0)
+
+
+folder = tempfile.mkdtemp(prefix="orvana-gps-drives-")
+try:
+    # Scanner order is byte order: the first two make one drive, the
+    # midnight recording (months later) a second; no_gps.mp4 has no fix nor
+    # a time in its name and joins it; the stream after it lies months
+    # before, out of order, which starts no drive. The FIFO is no plain
+    # file and gets no row; the empty file gets one with nothing read.
+    names = ["a_drive.mp4", "b_drive.ts", "c_midnight.mp4", "d_no_gps.mp4", "e_south_west.ts", "g_empty.ts"]
+    sources = ["drive_moov_last.mp4", "drive.ts", "midnight.mp4", "no_gps.mp4", "south_west.ts"]
+    for name, source in zip(names, sources):
+        os.symlink(os.path.abspath(os.path.join(fixtures, source)), os.path.join(folder, name))
+    os.mkfifo(os.path.join(folder, "f_fifo.MP4"))
+    open(os.path.join(folder, "g_empty.ts"), "wb").close()
+    open(os.path.join(folder, "notes.txt"), "w").close()
+    rc, out, err = run("--drives", folder, timeout=30)
+    check(rc == 0, f"--drives: exit {rc} ({err.strip()[:200]})")
+    lines = out.splitlines()
+    check(lines[:1] == ["drive,recording,records,fixes,distance_m,duration_s,max_kmh,avg_kmh"],
+          f"--drives: header {lines[:1]}")
+    rows = list(csvlib.reader(lines[1:]))
+    check([r[1] for r in rows] == names, f"--drives: recordings {[r[1] for r in rows]}")
+    check([r[0] for r in rows] == ["1", "1", "2", "2", "2", "2"], f"--drives: drives {[r[0] for r in rows]}")
+    csvs = {"a_drive.mp4": ("drive.csv", "mp4"), "b_drive.ts": ("drive.csv", "ts"),
+            "c_midnight.mp4": ("midnight.csv", "mp4"), "e_south_west.ts": ("south_west.csv", "ts")}
+    for r in rows:
+        if r[1] in csvs:
+            fixes, dist, top, avg = expected_figures(os.path.join(fixtures, csvs[r[1]][0]), csvs[r[1]][1])
+            check(int(r[3]) == fixes and abs(float(r[4]) - dist) <= 0.051 and abs(float(r[6]) - top) <= 0.0051
+                  and abs(float(r[7]) - avg) <= 0.0051, f"--drives: {r} against {fixes} {dist:.2f} {top:.3f} {avg:.3f}")
+        elif r[1] in ("g_empty.ts", "d_no_gps.mp4"):
+            check(r[2:5] == ["0", "0", "0.0"], f"--drives: {r}")
+    check(re.fullmatch(r"\d+\.\d{1}", rows[0][4]) and re.fullmatch(r"\d+\.\d{3}", rows[0][5])
+          and re.fullmatch(r"\d+\.\d{2}", rows[0][6]), f"--drives: number forms {rows[0]}")
+
+    # The GPX: a track per drive, a segment per recording with fixes, each
+    # point with its time; read back by a program people use on it.
+    rc, gpx_text, err = run("--drives", folder, "--gpx", timeout=30)
+    check(rc == 0, f"--drives --gpx: exit {rc}")
+    root = ET.fromstring(gpx_text)
+    tracks = root.findall("g:trk", ns)
+    check(len(tracks) == 2, f"--drives --gpx: {len(tracks)} tracks")
+    segments = [len(t.findall("g:trkseg", ns)) for t in tracks]
+    check(segments == [2, 2], f"--drives --gpx: segments {segments}")
+    points = root.findall(".//g:trkpt", ns)
+    check(len(points) == 10 + 10 + 5 + 5 and all(p.find("g:time", ns) is not None for p in points),
+          f"--drives --gpx: {len(points)} points")
+    if shutil.which("gpsbabel"):
+        gpx_path = os.path.join(folder, "drives.gpx.out")
+        with open(gpx_path, "w") as f:
+            f.write(gpx_text)
+        p = subprocess.run(["gpsbabel", "-t", "-i", "gpx", "-f", gpx_path, "-o", "unicsv",
+                            "-F", "-"], capture_output=True, text=True, timeout=60)
+        check(p.returncode == 0 and len(p.stdout.splitlines()) == 1 + 30,
+              f"gpsbabel read {len(p.stdout.splitlines())} lines: {p.stderr[:200]}")
+
+    # Errors: a folder that cannot be read, and the usage.
+    rc, out, err = run("--drives", os.path.join(folder, "missing"), timeout=10)
+    check(rc == 1 and out == "" and "cannot read the folder" in err, f"--drives missing: {rc} {err!r}")
+    for args in (("--drives",), ("--drives", folder, "x.mp4"), ("--drives", folder, "--drives", folder)):
+        rc, out, err = run(*args, timeout=10)
+        check(rc == 2 and out == "" and err.startswith("Usage: orvana-gps"), f"{args}: {rc} {err[:60]!r}")
+finally:
+    shutil.rmtree(folder, ignore_errors=True)
 
 print("orvana-gps: all checks passed" if not failures else f"{len(failures)} checks failed")
 sys.exit(1 if failures else 0)

@@ -1,0 +1,259 @@
+// A folder's drives made ready from a warm page cache, against the least any
+// reader must do:
+// - 1,000 MP4 recordings of 60 records: every recording's track, figures
+//   and the split into drives, against a plain loop that opens each file
+//   and reads exactly its telemetry bytes (their offsets found beforehand).
+//   Goal: within 2 x.
+// - transport streams: the same, against `cat` of the files to /dev/null
+//   (the real command). Goal: within 1.2 x.
+// Medians of alternating runs, reported as ratios.
+//
+// Usage: bench_drives [--runs=N] [--mp4-count=N] [--ts-count=N]
+// The recordings are made once by the fixture tool and kept in the build
+// folder.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "drives/folder_reader.h"
+#include "recordings/file_scanner.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kData = ORVANA_BENCH_DATA_DIR;
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && st.st_size > 0;
+}
+
+bool Run(const std::string& command)
+{
+    return std::system(command.c_str()) == 0;
+}
+
+std::vector<char> Bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t Be32(const char* p)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
+}
+
+// Where "moov" > "udta" > "fram" keeps its records, found once for the
+// baseline by a plain walk over the whole file in memory.
+bool FindFram(const std::vector<char>& file, std::int64_t* offset, std::int64_t* size)
+{
+    auto find = [&](std::int64_t from, std::int64_t to, const char* type, std::int64_t* at, std::int64_t* len) {
+        while (from + 8 <= to) {
+            const std::int64_t n = Be32(file.data() + from);
+            if (n < 8)
+                return false;
+            if (std::memcmp(file.data() + from + 4, type, 4) == 0) {
+                *at = from + 8;
+                *len = n - 8;
+                return true;
+            }
+            from += n;
+        }
+        return false;
+    };
+    std::int64_t moov, moovLen, udta, udtaLen;
+    return find(0, static_cast<std::int64_t>(file.size()), "moov", &moov, &moovLen) &&
+           find(moov, moov + moovLen, "udta", &udta, &udtaLen) && find(udta, udta + udtaLen, "fram", offset, size);
+}
+
+// One drive of `count` recordings made from one recording of the tool,
+// each under a name of its own minute.
+bool MakeFolder(const std::string& folder, const std::string& source, const char* extension, int count)
+{
+    if (Exists(folder + "/done")) {
+        return true;
+    }
+    Run("rm -rf '" + folder + "' && mkdir -p '" + folder + "'");
+    const std::vector<char> bytes = Bytes(source);
+    if (bytes.empty())
+        return false;
+    for (int i = 0; i < count; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/d01_2024-05-%02d-%02d-%02d-00.%s", 1 + i / 1440, i / 60 % 24, i % 60,
+                      extension);
+        std::ofstream out(folder + name, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out)
+            return false;
+    }
+    std::ofstream(folder + "/done") << "made\n";
+    return true;
+}
+
+struct Names {
+    std::string folder;
+    std::vector<std::string> names;
+};
+
+Names Scan(const std::string& folder)
+{
+    FileScanner scanner;
+    scanner.Scan(folder);
+    Names n{folder, {}};
+    for (const char* name = scanner.GetFirstName(); name; name = scanner.GetNextName(name))
+        n.names.push_back(name);
+    return n;
+}
+
+double Drives(const Names& n, int* fixes)
+{
+    const auto start = Clock::now();
+    std::vector<drives::FolderRecording> recordings(n.names.size());
+    for (std::size_t i = 0; i < n.names.size(); ++i)
+        drives::ReadFolderRecording(n.folder, n.names[i], &recordings[i]);
+    const std::vector<drives::Drive> split = drives::SplitIntoDrives(recordings);
+    const double ms = Ms(start, Clock::now());
+    *fixes = 0;
+    for (const drives::Drive& d : split)
+        *fixes += d.figures.fixes;
+    return ms;
+}
+
+double PlainTelemetryReads(const Names& n, std::int64_t offset, std::int64_t size)
+{
+    std::vector<char> buffer(static_cast<std::size_t>(size));
+    const auto start = Clock::now();
+    for (const std::string& name : n.names) {
+        const int fd = ::open((n.folder + "/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::pread(fd, buffer.data(), buffer.size(), offset) != static_cast<ssize_t>(size)) {
+            std::fprintf(stderr, "bench_drives: cannot read %s\n", name.c_str());
+            std::exit(1);
+        }
+        ::close(fd);
+    }
+    return Ms(start, Clock::now());
+}
+
+double Cat(const Names& n)
+{
+    std::vector<std::string> paths;
+    for (const std::string& name : n.names)
+        paths.push_back(n.folder + "/" + name);
+    std::vector<char*> argv{const_cast<char*>("cat")};
+    for (std::string& p : paths)
+        argv.push_back(p.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const auto start = Clock::now();
+    pid_t pid;
+    int status = 0;
+    if (posix_spawnp(&pid, "cat", &actions, nullptr, argv.data(), environ) != 0 || ::waitpid(pid, &status, 0) < 0 ||
+        status != 0) {
+        std::fprintf(stderr, "bench_drives: cat failed\n");
+        std::exit(1);
+    }
+    const double ms = Ms(start, Clock::now());
+    posix_spawn_file_actions_destroy(&actions);
+    return ms;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+int IntOption(int argc, char** argv, const char* name, int fallback)
+{
+    const std::size_t length = std::strlen(name);
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], name, length) == 0 && argv[i][length] == '=')
+            return std::atoi(argv[i] + length + 1);
+    return fallback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int runs = std::max(1, IntOption(argc, argv, "--runs", 7));
+    const int mp4Count = std::max(1, IntOption(argc, argv, "--mp4-count", 1000));
+    const int tsCount = std::max(1, IntOption(argc, argv, "--ts-count", 20));
+    const std::string tool = "python3 '" ORVANA_SOURCE_DIR "/tools/make_recording.py'";
+
+    const std::string mp4Source = kData + "/drives_60s.mp4";
+    const std::string tsSource = kData + "/drives_60s.ts";
+    if ((!Exists(mp4Source) && !Run(tool + " --seconds 60 '" + mp4Source + "' >&2")) ||
+        (!Exists(tsSource) && !Run(tool + " --seconds 60 --size 1280x720 '" + tsSource + "' >&2"))) {
+        std::fprintf(stderr, "bench_drives: the fixture tool failed\n");
+        return 1;
+    }
+    const std::string mp4Folder = kData + "/drives_mp4_" + std::to_string(mp4Count);
+    const std::string tsFolder = kData + "/drives_ts_" + std::to_string(tsCount);
+    if (!MakeFolder(mp4Folder, mp4Source, "MP4", mp4Count) || !MakeFolder(tsFolder, tsSource, "ts", tsCount)) {
+        std::fprintf(stderr, "bench_drives: cannot make the folders\n");
+        return 1;
+    }
+    std::int64_t framOffset = 0, framSize = 0;
+    if (!FindFram(Bytes(mp4Source), &framOffset, &framSize)) {
+        std::fprintf(stderr, "bench_drives: no fram in %s\n", mp4Source.c_str());
+        return 1;
+    }
+    const Names mp4 = Scan(mp4Folder);
+    const Names ts = Scan(tsFolder);
+    struct stat st;
+    ::stat(tsSource.c_str(), &st);
+
+    // Warm the page cache and check the answers once.
+    int fixes = 0;
+    Drives(mp4, &fixes);
+    const int mp4Fixes = fixes;
+    Drives(ts, &fixes);
+    const int tsFixes = fixes;
+    Cat(mp4);
+    Cat(ts);
+
+    std::vector<double> ours, plain, oursTs, cat;
+    for (int r = 0; r < runs; ++r) {
+        plain.push_back(PlainTelemetryReads(mp4, framOffset, framSize));
+        ours.push_back(Drives(mp4, &fixes));
+        cat.push_back(Cat(ts));
+        oursTs.push_back(Drives(ts, &fixes));
+    }
+    const double o = Median(ours), p = Median(plain), ot = Median(oursTs), c = Median(cat);
+    std::printf("bench_drives: medians of %d alternating runs, warm page cache\n", runs);
+    std::printf("%-44s %10s %8s\n", "", "ms", "ratio");
+    std::printf("%-44s %10.2f %8s\n", "MP4 baseline: open + read of the telemetry", p, "1.00");
+    std::printf("%-44s %10.2f %7.2fx  (goal <= 2x; %d recordings, %d fixes, %lld bytes each)\n",
+                "MP4 drives ready", o, o / p, mp4Count, mp4Fixes, static_cast<long long>(framSize));
+    std::printf("%-44s %10.2f %8s\n", "TS baseline: cat FILES > /dev/null", c, "1.00");
+    std::printf("%-44s %10.2f %7.2fx  (goal <= 1.2x; %d streams of %.1f MB, %d fixes)\n", "TS drives ready", ot,
+                ot / c, tsCount, static_cast<double>(st.st_size) / 1e6, tsFixes);
+    return 0;
+}

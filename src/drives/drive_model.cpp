@@ -1,0 +1,334 @@
+#include "drives/drive_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "telemetry/record_time.h"
+
+namespace drives {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+double Radians(double degrees)
+{
+    return degrees * kPi / 180.0;
+}
+
+// The map's place for a record: an MP4's stored values as they are, a
+// transport stream's signed by its hemisphere letters.
+void MapPlace(const GPSRecord& r, RecordingKind kind, double* lat, double* lon)
+{
+    double la = r.latitude;
+    double lo = r.longitude;
+    if (kind == KIND_TS) {
+        la = r.latitudeHemisphere == 'N' ? la : -la;
+        lo = r.longitudeHemisphere == 'E' ? lo : -lo;
+    }
+    *lat = NmeaToDegrees(la);
+    *lon = NmeaToDegrees(lo);
+}
+
+// Seconds of a wall-clock date and time counted as if every day had 86,400
+// of them: records and names are compared with each other only, and a
+// calendar conversion per record would cost more than reading it. Fields
+// come from the file unchecked; the arithmetic stays in 64 bits for any.
+std::int64_t WallSeconds(std::int64_t year, std::int64_t month, std::int64_t day, std::int64_t hour,
+                         std::int64_t minute, std::int64_t second)
+{
+    // Days from 1970-01-01 of a proleptic Gregorian date, months outside
+    // 1 to 12 carried into the year.
+    year += (month - 1) >= 0 ? (month - 1) / 12 : -((12 - month) / 12);
+    month = ((month - 1) % 12 + 12) % 12 + 1;
+    year -= month <= 2;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const std::int64_t yoe = year - era * 400;
+    const std::int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const std::int64_t days = era * 146097 + doe - 719468;
+    return days * 86400 + hour * 3600 + minute * 60 + second;
+}
+
+bool Placeable(double lat, double lon)
+{
+    return std::isfinite(lat) && std::isfinite(lon) && std::fabs(lat) <= 90.0 && std::fabs(lon) <= 180.0;
+}
+
+struct Fix {
+    int record;
+    double lat, lon;
+    std::int64_t time;
+};
+
+// A record whose time lies far from the others' (a receiver's bad clock)
+// would otherwise give a pair of many hours, a wrong average and a wrong
+// start or end of the recording: such fixes are left out.
+void DropTimeOutliers(std::vector<Fix>* fixes, double spanS)
+{
+    if (fixes->size() < 3)
+        return;
+    const double limit = spanS + 60.0;
+    const auto [low, high] = std::minmax_element(fixes->begin(), fixes->end(),
+                                                 [](const Fix& a, const Fix& b) { return a.time < b.time; });
+    // The usual case, every time within the limit of every other: nothing
+    // to look for.
+    if (static_cast<double>(high->time - low->time) <= limit)
+        return;
+    std::vector<std::int64_t> times;
+    times.reserve(fixes->size());
+    for (const Fix& f : *fixes)
+        times.push_back(f.time);
+    auto middle = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2);
+    std::nth_element(times.begin(), middle, times.end());
+    const std::int64_t median = *middle;
+    fixes->erase(std::remove_if(fixes->begin(), fixes->end(),
+                                [&](const Fix& f) {
+                                    return std::fabs(static_cast<double>(f.time - median)) > limit;
+                                }),
+                 fixes->end());
+}
+
+void AddTo(Figures* total, const Figures& part)
+{
+    total->records += part.records;
+    total->fixes += part.fixes;
+    total->distanceM += part.distanceM;
+    total->durationS += part.durationS;
+    total->countedS += part.countedS;
+    total->maxKmh = std::max(total->maxKmh, part.maxKmh);
+}
+
+void SetAverage(Figures* f)
+{
+    f->avgKmh = f->countedS > 0 ? f->distanceM / f->countedS * 3.6 : 0.0;
+}
+
+}  // namespace
+
+double HaversineMeters(double lat1, double lon1, double lat2, double lon2)
+{
+    const double p1 = Radians(lat1);
+    const double p2 = Radians(lat2);
+    const double dp = p2 - p1;
+    const double dl = Radians(lon2 - lon1);
+    const double a = std::sin(dp / 2) * std::sin(dp / 2) + std::cos(p1) * std::cos(p2) * std::sin(dl / 2) * std::sin(dl / 2);
+    return 2.0 * kEarthRadiusM * std::asin(std::sqrt(std::min(1.0, a)));
+}
+
+RecordingTrack TrackOf(const std::vector<GPSRecord>& records, RecordingKind kind, std::int64_t durationMs)
+{
+    RecordingTrack track;
+    Figures& f = track.figures;
+    f.records = static_cast<int>(records.size());
+    f.durationS = durationMs > 0 ? static_cast<double>(durationMs) / 1000.0 : 0.0;
+    if (records.empty())
+        return track;
+
+    std::vector<Fix> fixes;
+    for (int i = 0; i < f.records; ++i) {
+        const GPSRecord& r = records[static_cast<std::size_t>(i)];
+        if (r.status != 'A')
+            continue;
+        ++f.fixes;
+        Fix fix{i, 0, 0, 0};
+        MapPlace(r, kind, &fix.lat, &fix.lon);
+        if (!Placeable(fix.lat, fix.lon))
+            continue;
+        fix.time = WallSeconds(r.year, r.month, r.day, r.hour, r.minute, r.second);
+        fixes.push_back(fix);
+    }
+    DropTimeOutliers(&fixes, std::max(f.durationS, static_cast<double>(f.records)));
+    if (fixes.empty())
+        return track;
+
+    // The player shows an MP4's record by its time after the first record's,
+    // a transport stream's by its share of the recording.
+    const GPSRecord& r0 = records[0];
+    const std::int64_t base = WallSeconds(r0.year, r0.month, r0.day, r0.hour, r0.minute, r0.second);
+    auto playMs = [&](const Fix& fix) -> std::int64_t {
+        if (kind == KIND_TS && durationMs > 0)
+            return static_cast<std::int64_t>(static_cast<double>(fix.record) * static_cast<double>(durationMs) /
+                                             static_cast<double>(records.size()));
+        const std::int64_t ms = (fix.time - base) * 1000;
+        return ms < 0 ? 0 : ms;
+    };
+
+    track.points.reserve(fixes.size());
+    // Each point's kmh is first its pair's, the pair ending there.
+    double cosPrevious = 0;
+    for (std::size_t i = 0; i < fixes.size(); ++i) {
+        const Fix& b = fixes[i];
+        TrackPoint p;
+        p.latitude = b.lat;
+        p.longitude = b.lon;
+        p.time = b.time;
+        p.record = b.record;
+        p.playMs = playMs(b);
+        track.points.push_back(p);
+        // The haversine formula with each fix's cosine taken once.
+        const double cosLat = std::cos(Radians(b.lat));
+        const double cosA = cosPrevious;
+        cosPrevious = cosLat;
+        if (i == 0)
+            continue;
+        const Fix& a = fixes[i - 1];
+        const std::int64_t step = b.time - a.time;
+        if (step <= 0)
+            continue;
+        const double sinP = std::sin(Radians(b.lat - a.lat) / 2);
+        const double sinL = std::sin(Radians(b.lon - a.lon) / 2);
+        const double h = sinP * sinP + cosA * cosLat * sinL * sinL;
+        const double metres = 2.0 * kEarthRadiusM * std::asin(std::sqrt(std::min(1.0, h)));
+        const double kmh = metres / static_cast<double>(step) * 3.6;
+        if (!(kmh <= kJumpKmh))
+            continue;
+        track.points.back().kmh = kmh;
+        f.distanceM += metres;
+        f.countedS += static_cast<double>(step);
+        f.maxKmh = std::max(f.maxKmh, kmh);
+    }
+    // Where the pair ending at a point does not count, the pair starting
+    // there speaks for it: read before it is overwritten, front to back.
+    for (std::size_t i = 0; i + 1 < fixes.size(); ++i)
+        if (track.points[i].kmh < 0)
+            track.points[i].kmh = track.points[i + 1].kmh;
+    SetAverage(&f);
+    track.firstFixTime = fixes.front().time;
+    track.lastFixTime = fixes.back().time;
+    return track;
+}
+
+std::int64_t NameTime(const std::string& name)
+{
+    // dNN_YYYY-MM-DD-HH-MM-SS followed by the extension.
+    if (name.size() < 24 || name[0] != 'd' || name[3] != '_' || name[23] != '.')
+        return -1;
+    int year, month, day, hour, minute, second;
+    char tail;
+    if (std::sscanf(name.c_str() + 4, "%4d-%2d-%2d-%2d-%2d-%2d%c", &year, &month, &day, &hour, &minute, &second,
+                    &tail) != 7 ||
+        tail != '.')
+        return -1;
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60 || year < 1970)
+        return -1;
+    return WallSeconds(year, month, day, hour, minute, second);
+}
+
+std::string WallTimeText(std::int64_t seconds)
+{
+    std::int64_t days = seconds >= 0 ? seconds / 86400 : -((-seconds + 86399) / 86400);
+    const std::int64_t rest = seconds - days * 86400;
+    // The inverse of the day count above.
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const std::int64_t doe = days - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
+    const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t year = yoe + era * 400 + (month <= 2);
+    char text[160];
+    std::snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ", static_cast<long long>(year),
+                  static_cast<long long>(month), static_cast<long long>(day), static_cast<long long>(rest / 3600),
+                  static_cast<long long>(rest / 60 % 60), static_cast<long long>(rest % 60));
+    return text;
+}
+
+std::vector<Drive> SplitIntoDrives(const std::vector<FolderRecording>& recordings, double gapS)
+{
+    std::vector<Drive> drives;
+    bool haveEnd = false;
+    std::int64_t previousEnd = 0;
+    for (int i = 0; i < static_cast<int>(recordings.size()); ++i) {
+        const FolderRecording& r = recordings[static_cast<std::size_t>(i)];
+        bool timed = false;
+        std::int64_t start = 0, end = 0;
+        if (!r.track.points.empty()) {
+            timed = true;
+            start = r.track.firstFixTime;
+            end = r.track.lastFixTime;
+        } else if (r.nameTime >= 0) {
+            timed = true;
+            start = r.nameTime;
+            end = start + static_cast<std::int64_t>(std::llround(r.track.figures.durationS));
+        }
+        const bool split = drives.empty() || (timed && haveEnd && static_cast<double>(start - previousEnd) > gapS);
+        if (split) {
+            Drive d;
+            d.first = d.last = i;
+            drives.push_back(d);
+        } else {
+            drives.back().last = i;
+        }
+        AddTo(&drives.back().figures, r.track.figures);
+        if (timed) {
+            // Records out of order never pull a drive's end back.
+            previousEnd = haveEnd && !split ? std::max(previousEnd, end) : end;
+            haveEnd = true;
+        }
+    }
+    for (Drive& d : drives)
+        SetAverage(&d.figures);
+    return drives;
+}
+
+std::vector<TrackPoint> Simplify(const std::vector<TrackPoint>& points, double toleranceM)
+{
+    const std::size_t n = points.size();
+    if (n <= 2 || !(toleranceM > 0))
+        return points;
+    // Metres on a plane through the first point: good enough for a drive's
+    // extent, and far cheaper than great circles for every test.
+    const double lat0 = Radians(points[0].latitude);
+    const double kx = kEarthRadiusM * std::cos(lat0) * kPi / 180.0;
+    const double ky = kEarthRadiusM * kPi / 180.0;
+    std::vector<double> x(n), y(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        x[i] = (points[i].longitude - points[0].longitude) * kx;
+        y[i] = (points[i].latitude - points[0].latitude) * ky;
+    }
+    std::vector<char> keep(n, 0);
+    keep[0] = keep[n - 1] = 1;
+    const double tolerance2 = toleranceM * toleranceM;
+    std::vector<std::pair<std::size_t, std::size_t>> stack{{0, n - 1}};
+    while (!stack.empty()) {
+        const auto [a, b] = stack.back();
+        stack.pop_back();
+        if (b <= a + 1)
+            continue;
+        const double dx = x[b] - x[a];
+        const double dy = y[b] - y[a];
+        const double length2 = dx * dx + dy * dy;
+        double worst = -1;
+        std::size_t at = a;
+        for (std::size_t i = a + 1; i < b; ++i) {
+            double ex = x[i] - x[a];
+            double ey = y[i] - y[a];
+            if (length2 > 0) {
+                const double t = std::clamp((ex * dx + ey * dy) / length2, 0.0, 1.0);
+                ex -= t * dx;
+                ey -= t * dy;
+            }
+            const double d2 = ex * ex + ey * ey;
+            if (d2 > worst) {
+                worst = d2;
+                at = i;
+            }
+        }
+        if (worst > tolerance2) {
+            keep[at] = 1;
+            stack.push_back({a, at});
+            stack.push_back({at, b});
+        }
+    }
+    std::vector<TrackPoint> out;
+    for (std::size_t i = 0; i < n; ++i)
+        if (keep[i])
+            out.push_back(points[i]);
+    return out;
+}
+
+}  // namespace drives

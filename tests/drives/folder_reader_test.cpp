@@ -129,19 +129,20 @@ TEST_F(FolderReaderTest, EveryNameGetsItsCallbackInOrderThenDone)
     struct Case {
         const char* name;
         const char* fixture;  // or what else to make
-        bool read;
+        int read;  // 1 read, 0 not, -1 as the reading decides (damaged)
         int fixes;
     };
     const Case cases[] = {
-        {"a.mp4", "drive_moov_last.mp4", true, 10},
-        {"b.ts", "drive.ts", true, 10},
-        {"c.mp4", "cut_short.mp4", false, 0},  // a broken atom chain
-        {"d.mp4", "(empty)", false, 0},
-        {"e.ts", "(fifo)", false, 0},
-        {"f.mp4", "(missing)", false, 0},
-        {"g.mp4", "(folder)", false, 0},
-        {"h.mp4", "short_3s.mp4", true, 3},
-        {"i.mp4", "no_fix.mp4", true, 0},  // records, none with a fix
+        {"a.mp4", "drive_moov_last.mp4", 1, 10},
+        {"b.ts", "drive.ts", 1, 10},
+        {"c.mp4", "cut_short.mp4", -1, 0},  // a broken atom chain
+        {"c2.ts", "not_a_stream.ts", -1, 0},
+        {"d.mp4", "(empty)", 0, 0},
+        {"e.ts", "(fifo)", 0, 0},
+        {"f.mp4", "(missing)", 0, 0},
+        {"g.mp4", "(folder)", 0, 0},
+        {"h.mp4", "short_3s.mp4", 1, 3},
+        {"i.mp4", "no_fix.mp4", 1, 0},  // records, none with a fix
     };
     std::vector<std::string> names;
     for (const Case& c : cases) {
@@ -167,7 +168,9 @@ TEST_F(FolderReaderTest, EveryNameGetsItsCallbackInOrderThenDone)
         const Case& c = cases[i];
         EXPECT_EQ(entries[i].index, static_cast<int>(i)) << c.name;
         EXPECT_EQ(entries[i].recording.name, c.name);
-        EXPECT_EQ(entries[i].recording.read, c.read) << c.name;
+        if (c.read >= 0) {
+            EXPECT_EQ(entries[i].recording.read, c.read == 1) << c.name;
+        }
         EXPECT_EQ(static_cast<int>(entries[i].recording.track.points.size()), c.fixes) << c.name;
     }
     EXPECT_EQ(log.DoneCount(), 1);

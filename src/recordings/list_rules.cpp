@@ -174,7 +174,7 @@ std::string DistanceText(double metres)
     if (metres < 950)
         return Format("%.0f m", std::round(metres / 10) * 10);
     if (metres < 99950)
-        return Format("%.1f km", metres / 1000);
+        return Format("%.1f km", std::round(metres / 100) / 10);
     return Format("%.0f km", std::min(metres / 1000, 1e9));
 }
 

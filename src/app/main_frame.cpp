@@ -100,8 +100,16 @@ const wxColour kAccent(138, 255, 51);
 }  // namespace
 
 wxMainFrame::wxMainFrame()
-    : currentLatitude_(DEFAULT_LATITUDE), currentLongitude_(DEFAULT_LONGITUDE)
+    : currentLatitude_(DEFAULT_LATITUDE), currentLongitude_(DEFAULT_LONGITUDE), driveFeed_(MakeDriveFeed())
 {
+}
+
+std::unique_ptr<DriveFeed> wxMainFrame::MakeDriveFeed()
+{
+    return std::make_unique<DriveFeed>([this](const drives::FolderDrives& drives) {
+        if (windows_)
+            windows_->ShowListDrives(drives);
+    });
 }
 
 wxMainFrame::wxMainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxImage& picture,
@@ -109,7 +117,8 @@ wxMainFrame::wxMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     : wxSkinFrame(parent, id, title, picture, pos, size, style, name),
       currentLatitude_(DEFAULT_LATITUDE),
       currentLongitude_(DEFAULT_LONGITUDE),
-      engine_(std::make_unique<PlaybackEngine>())
+      engine_(std::make_unique<PlaybackEngine>()),
+      driveFeed_(MakeDriveFeed())
 {
     engine_->SetMessageHandler([](const std::string& text, const std::string& caption) {
         platform::ShowMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption));
@@ -120,8 +129,10 @@ wxMainFrame::wxMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
 wxMainFrame::~wxMainFrame()
 {
     // No notification may reach this half-destroyed window: the engine stops
-    // and detaches before the fields its callback reads go.
+    // and detaches before the fields its callback reads go; the folder's
+    // reader stops before the window it reports to.
     engine_.reset();
+    driveFeed_.reset();
     if (!windows_)
         return;
     for (windows::Attached which : windows::kAttachedWindows) {
@@ -398,6 +409,11 @@ void wxMainFrame::SetFolder(const std::string& folder)
 {
     folder_ = folder;
     scanner_.Scan(folder);
+    std::vector<std::string> names;
+    for (const char* name = scanner_.GetFirstName(); name; name = scanner_.GetNextName(name))
+        names.emplace_back(name);
+    // Held: the recording opened next comes first.
+    driveFeed_->Start(folder, std::move(names), true);
 }
 
 // ---- a place on the map's track ----

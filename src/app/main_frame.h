@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/drive_feed.h"
 #include "app/player_events.h"
 #include "app/player_rules.h"
 #include "app/player_speed.h"
@@ -133,6 +134,10 @@ public:
     std::uint64_t& LastListOpenTick() override { return lastListOpenTick_; }
     wxTopLevelWindow* GetFrame() override { return this; }
     const FileScanner& GetScanner() const override { return scanner_; }
+    // The folder's recordings as they are read in the background, and the
+    // drives they make.
+    const drives::FolderDrives* GetDrives() const override { return driveFeed_ ? &driveFeed_->Drives() : nullptr; }
+    DriveFeed& GetDriveFeed() { return *driveFeed_; }
 
     // Does what the shortcut's button or slider does; false for a key that
     // means nothing now (the key then goes on to the focused control).
@@ -165,6 +170,7 @@ private:
     void OnTelemetryPublished(const RecordingTelemetry& telemetry);
     void Post(wxEventType type);
     void InitCaptureFolder();
+    std::unique_ptr<DriveFeed> MakeDriveFeed();
 
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
@@ -244,6 +250,9 @@ private:
     std::unique_ptr<PlaybackEngine> engine_;
     FileScanner scanner_;
     std::string folder_;
+    // Reads the folder's recordings on a thread of its own; its results
+    // reach the window set on the GUI thread.
+    std::unique_ptr<DriveFeed> driveFeed_;
 
     wxDECLARE_EVENT_TABLE();
 };

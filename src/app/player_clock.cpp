@@ -87,9 +87,12 @@ void wxMainFrame::OpenRecording(const std::string& path, const std::string& name
     lastGpsIndex_ = -1;
     speedRecord_ = -1;
     ShowPlayButton();
+    // The folder's reader waits while this recording comes up.
+    driveFeed_->HoldForPlayback();
     const bool opened = engine_->Open(path.c_str(), name.c_str());
     TrackRecording();
     if (!opened) {
+        driveFeed_->ReleaseHold();
         selectedName_.clear();
         Post(wxEVT_TIME_UPDATE);
         return;
@@ -161,6 +164,10 @@ void wxMainFrame::OnTimeUpdate(wxCommandEvent&)
     }
     player::ClockReading clock;
     const auto telemetry = engine_->Telemetry();
+    // Its first pictures are up and its map position sent (a transport
+    // stream's once its own pass is in): the folder's reader goes on.
+    if (driveFeed_->Held() && engine_->GetTime() >= kMapAfterPlayedMs && !telemetry->pending)
+        driveFeed_->ReleaseHold();
     if (telemetry->kind == KIND_TS) {
         // Until the pass tells the stream's duration, libVLC's length stands
         // in; also for good when the pass could not read the file whole.

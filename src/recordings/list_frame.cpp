@@ -4,6 +4,9 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 
+#include <wx/dcbuffer.h>
+
+#include "drives/folder_drives.h"
 #include "platform/platform.h"
 #include "platform/platform_gui.h"
 #include "recordings/file_scanner.h"
@@ -29,6 +32,15 @@ enum : int {
 };
 
 const wxColour kList(52, 52, 52);
+// The palette's field, caption ink and accents.
+const wxColour kStatus(49, 48, 49);
+const wxColour kStatusInk(194, 193, 194);
+const wxColour kAccent(138, 255, 51);
+// Drives alternate their stripes; each drive after the first starts under
+// a rule.
+const wxColour kDriveStripes[2] = {wxColour(95, 179, 36), wxColour(156, 155, 156)};
+const wxColour kDriveRule(138, 255, 51);
+constexpr int kStatusHeight = 18;
 
 wxSkinListCell Cell(int width, const wxString& text, int column)
 {
@@ -124,6 +136,13 @@ wxListFrame* wxListFrame::Build(const std::string& programFolder, wxWindow* pare
         c.listHeader->AppendColumn(Cell(105, wxString::FromUTF8(caption), 0));
     c.recordingsList->SetColumnCount(3);
     c.btnFileOpen = button(ID_OPEN);
+    c.status = new wxWindow(frame, wxID_ANY, wxDefaultPosition, wxSize(1, 1), wxNO_BORDER, "status");
+    c.status->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    c.status->Bind(wxEVT_PAINT, [frame](wxPaintEvent&) { frame->PaintStatus(); });
+    // Clicks on it reach the frame as on the rest of the tool bar.
+    c.status->Disable();
+    c.recordingsList->Bind(wxEVT_MOTION, &wxListFrame::OnRowsMotion, frame);
+    c.recordingsList->Bind(wxEVT_LEAVE_WINDOW, &wxListFrame::OnRowsMotion, frame);
 
     const std::pair<const char*, wxWindow*> registrations[] = {
         {"ListFrame", frame},
@@ -162,6 +181,8 @@ void wxListFrame::ShowFolder(const std::string&)
         return;
     wxSkinListCtrl* list = controls_.recordingsList;
     list->DeleteAll();
+    rowOfName_.clear();
+    pointerRow_ = -1;
     const std::string& folder = player->GetFolder();
     const FileScanner& scanner = player->GetScanner();
     for (const char* name = scanner.GetFirstName(); name; name = scanner.GetNextName(name)) {
@@ -181,15 +202,125 @@ void wxListFrame::ShowFolder(const std::string&)
         // A name that is not valid UTF-8 shows replacement characters; a
         // double click still opens the file by its own name.
         row[2].key = name;
-        list->AppendRow(3, row);
+        if (list->AppendRow(3, row) > 0)
+            rowOfName_[name] = list->GetRowCount() - 1;
+    }
+    shownFolder_ = folder;
+    if (const drives::FolderDrives* drives = player->GetDrives())
+        ShowDrives(*drives);
+    else {
+        rowFigures_.assign(list->GetRowCount(), recordings::RowFigures());
+        UpdateStatus();
     }
     list->Refresh(false);
+}
+
+void wxListFrame::ShowDrives(const drives::FolderDrives& drives)
+{
+    // Another folder's, before or after the rows are refilled for it.
+    if (drives.Folder() != shownFolder_)
+        return;
+    wxSkinListCtrl* list = controls_.recordingsList;
+    const int rows = list->GetRowCount();
+    const int driveCount = static_cast<int>(drives.Drives().size());
+    rowFigures_.assign(rows, recordings::RowFigures());
+    const auto& recordings = drives.Recordings();
+    for (int i = 0; i < static_cast<int>(recordings.size()); ++i) {
+        const auto found = rowOfName_.find(recordings[i].name);
+        if (found == rowOfName_.end() || found->second >= rows)
+            continue;
+        recordings::RowFigures& row = rowFigures_[found->second];
+        const drives::Figures& figures = recordings[i].track.figures;
+        row.arrived = drives.HasArrived(i);
+        row.read = recordings[i].read;
+        row.fixes = figures.fixes;
+        row.distanceM = figures.distanceM;
+        row.durationS = figures.durationS;
+        row.maxKmh = figures.maxKmh;
+        row.drive = drives.DriveOf(i);
+        row.drives = driveCount;
+    }
+    std::vector<wxSkinListRowMark> marks(rows);
+    if (driveCount > 1)
+        for (int r = 0; r < rows; ++r) {
+            const int drive = rowFigures_[r].drive;
+            if (drive < 0)
+                continue;
+            marks[r].stripe = kDriveStripes[drive % 2];
+            if (r > 0 && drive != rowFigures_[r - 1].drive)
+                marks[r].rule = kDriveRule;
+        }
+    list->SetRowMarks(std::move(marks));
+    int read = 0;
+    for (const auto& recording : recordings)
+        read += recording.read ? 1 : 0;
+    double distanceM = 0, durationS = 0;
+    for (const drives::Drive& drive : drives.Drives()) {
+        distanceM += drive.figures.distanceM;
+        durationS += drive.figures.durationS;
+    }
+    folderFigures_ = recordings::FolderFiguresText(driveCount, read, distanceM, durationS);
+    statusProgress_ = recordings::ProgressText(drives.Arrived(), drives.Total(), drives.Done());
+    list->Refresh(false);
+    UpdateStatus();
+}
+
+recordings::RowFigures wxListFrame::FiguresOfRow(int row) const
+{
+    if (row < 0 || row >= static_cast<int>(rowFigures_.size()))
+        return recordings::RowFigures();
+    return rowFigures_[row];
+}
+
+void wxListFrame::UpdateStatus()
+{
+    const int row = pointerRow_ >= 0 ? pointerRow_ : controls_.recordingsList->GetSelection();
+    statusFigures_ = row >= 0 && row < static_cast<int>(rowFigures_.size())
+                         ? recordings::RowFiguresText(rowFigures_[row])
+                         : folderFigures_;
+    if (controls_.status)
+        controls_.status->Refresh(false);
+}
+
+void wxListFrame::PaintStatus()
+{
+    wxWindow* footer = controls_.status;
+    wxAutoBufferedPaintDC dc(footer);
+    dc.SetBackground(wxBrush(kStatus));
+    dc.Clear();
+    dc.SetFont(wxFont(9, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    const wxSize size = footer->GetClientSize();
+    const wxString progress = wxString::FromUTF8(statusProgress_);
+    const wxSize progressSize = progress.empty() ? wxSize(0, 0) : dc.GetTextExtent(progress);
+    const int right = size.x - 6 - progressSize.x;
+    if (!progress.empty()) {
+        dc.SetTextForeground(kAccent);
+        dc.DrawText(progress, right, (size.y - progressSize.y) / 2);
+    }
+    dc.SetTextForeground(kStatusInk);
+    const wxString figures = wxString::FromUTF8(statusFigures_);
+    dc.SetClippingRegion(0, 0, std::max(0, right - 8), size.y);
+    dc.DrawText(figures, 6, (size.y - dc.GetTextExtent(figures).y) / 2);
+    dc.DestroyClippingRegion();
+}
+
+void wxListFrame::OnRowsMotion(wxMouseEvent& event)
+{
+    event.Skip();
+    const int row = event.GetEventType() == wxEVT_LEAVE_WINDOW
+                        ? -1
+                        : controls_.recordingsList->RowAt(event.GetX(), event.GetY());
+    if (row == pointerRow_)
+        return;
+    pointerRow_ = row;
+    UpdateStatus();
 }
 
 void wxListFrame::HighlightRecording(const std::string& name)
 {
     wxSkinListCtrl* list = controls_.recordingsList;
     list->SetSelection(list->FindRow(2, wxString::FromUTF8(platform::FileNameForDisplay(name))));
+    UpdateStatus();
 }
 
 int wxListFrame::ListHeight() const
@@ -225,6 +356,7 @@ void wxListFrame::Relayout()
     Place(controls_.slnFileList, out.vertical);
     Place(controls_.slnFileListHoriz, out.horizontal);
     Place(controls_.listCorner, out.corner);
+    Place(controls_.status, recordings::StatusLineBox(out.topBar, BoxOf(controls_.btnFileOpen), kStatusHeight));
 
     wxSkinListCtrl* list = controls_.recordingsList;
     const recordings::VerticalScroll scroll{list->GetRowCount(), list->GetRowPitch(0), ListHeight(), 0, 0};

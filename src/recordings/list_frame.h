@@ -4,6 +4,10 @@
 // scroll buttons and sliders, docking at the player window's left edge.
 
 #include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "recordings/list_rules.h"
 
 #include "windows/attached_frame.h"
 #include "windows/window_links.h"
@@ -29,6 +33,10 @@ struct ListControls {
     wxSkinListCtrl* listHeader = nullptr;
     wxSkinListCtrl* recordingsList = nullptr;
     wxWindow* listCorner = nullptr;
+    // On the tool bar beside the open button: the pointed-at (else the
+    // highlighted) recording's figures, and the folder's read while it goes
+    // on.
+    wxWindow* status = nullptr;
 };
 
 class wxListFrame : public wxAttachedFrame, public ListWindowLink {
@@ -51,6 +59,12 @@ public:
 
     void ShowFolder(const std::string& folder) override;
     void HighlightRecording(const std::string& name) override;
+    void ShowDrives(const drives::FolderDrives& drives) override;
+    // The status line's two parts as they are drawn.
+    const std::string& StatusFigures() const { return statusFigures_; }
+    const std::string& StatusProgress() const { return statusProgress_; }
+    // What the status line tells of a row (as the drives last shown have it).
+    recordings::RowFigures FiguresOfRow(int row) const;
     void Relayout();
     // Opens a recording picked in the file dialog (what the dialog's OK
     // does): the list shows its folder and the player plays it.
@@ -68,6 +82,9 @@ private:
     void StepVertically(bool down);
     void StepHorizontally(bool right);
     int ListHeight() const;
+    void UpdateStatus();
+    void PaintStatus();
+    void OnRowsMotion(wxMouseEvent& event);
 
     void OnMouse(wxMouseEvent& event);
     void OnSize(wxSizeEvent& event);
@@ -80,6 +97,15 @@ private:
     void OnStepRight(wxCommandEvent& event);
 
     ListControls controls_;
+    // Per row, from the drives last shown; the rows' names to their index.
+    std::vector<recordings::RowFigures> rowFigures_;
+    std::unordered_map<std::string, int> rowOfName_;
+    std::string shownFolder_;
+    std::string folderFigures_;
+    std::string statusFigures_;
+    std::string statusProgress_;
+    // The row under the pointer, -1 while it is over none.
+    int pointerRow_ = -1;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -146,4 +146,79 @@ std::string FindCardFolder(const std::vector<std::string>& mountRoots,
     return {};
 }
 
+Box StatusLineBox(const Box& topBar, const Box& openButton, int lineHeight)
+{
+    const int height = std::min(lineHeight, topBar.height);
+    const int x = openButton.x + openButton.width + 10;
+    const int y = topBar.y + (topBar.height - height) / 2;
+    return {std::max(1, x), std::max(1, y), std::max(1, topBar.x + topBar.width - x - 6), std::max(1, height)};
+}
+
+namespace {
+
+const char kDot[] = " \u00b7 ";
+
+std::string Format(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+}  // namespace
+
+std::string DistanceText(double metres)
+{
+    if (!(metres >= 0))  // NaN too
+        metres = 0;
+    if (metres < 950)
+        return Format("%.0f m", std::round(metres / 10) * 10);
+    if (metres < 99950)
+        return Format("%.1f km", std::round(metres / 100) / 10);
+    return Format("%.0f km", std::min(metres / 1000, 1e9));
+}
+
+std::string DurationText(double seconds)
+{
+    if (!(seconds >= 0))
+        seconds = 0;
+    const long long total = std::llround(std::min(seconds, 1e9));
+    char text[48];
+    if (total >= 3600)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60, total % 60);
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld", total / 60, total % 60);
+    return text;
+}
+
+std::string RowFiguresText(const RowFigures& row)
+{
+    std::string text;
+    if (row.drives > 1 && row.drive >= 0)
+        text = "Drive " + std::to_string(row.drive + 1) + " of " + std::to_string(row.drives) + kDot;
+    if (!row.arrived)
+        return text + "not read yet";
+    if (!row.read)
+        return text + "could not be read";
+    if (row.fixes == 0)
+        return text + DurationText(row.durationS) + kDot + "no GPS fix";
+    return text + DistanceText(row.distanceM) + kDot + DurationText(row.durationS) + kDot + "max " +
+           Format("%.0f km/h", std::max(0.0, std::min(row.maxKmh, 1e6)));
+}
+
+std::string FolderFiguresText(int drives, int read, double distanceM, double durationS)
+{
+    if (read <= 0)
+        return std::string();
+    return std::to_string(drives) + (drives == 1 ? " drive" : " drives") + kDot + DistanceText(distanceM) + kDot +
+           DurationText(durationS);
+}
+
+std::string ProgressText(int arrived, int total, bool done)
+{
+    if (done || total <= 0)
+        return std::string();
+    return "Reading " + std::to_string(std::min(std::max(arrived, 0) + 1, total)) + " of " + std::to_string(total);
+}
+
 }  // namespace recordings

@@ -40,6 +40,11 @@ struct ListLayout {
 // Every computed coordinate or size of 1 or less becomes 1.
 ListLayout LayOutListWindow(const ListLayoutInput& in);
 
+// The status line: on the tool bar, from beside the open button to the
+// bar's right end, `lineHeight` high (the bar's height at most) and centred
+// on it. Every coordinate or size of 1 or less becomes 1.
+Box StatusLineBox(const Box& topBar, const Box& openButton, int lineHeight);
+
 // Vertical scrolling over `count` rows of `pitch` pixels in a list
 // `listHeight` pixels high, with the slider at `value` of `range`.
 struct VerticalScroll {
@@ -62,6 +67,27 @@ int OriginFromSlider(int rowWidth, int width, int value, int range);
 int StepLeft(int origin);
 int StepRight(int origin, int rowWidth, int width);
 int SliderFromOrigin(int origin, int rowWidth, int width, int range);
+
+// What the status line tells of one row's recording.
+struct RowFigures {
+    bool arrived = false;  // its turn in the folder's read has come
+    bool read = false;     // its telemetry could be read
+    int fixes = 0;
+    double distanceM = 0, durationS = 0, maxKmh = 0;
+    int drive = -1;  // from 0; -1 for none
+    int drives = 0;  // in the folder
+};
+// "850 m", "3.4 km", "125 km".
+std::string DistanceText(double metres);
+// "0:59", "12:05", "1:02:03"; rounded to the second.
+std::string DurationText(double seconds);
+// "Drive 2 of 3 · 3.4 km · 1:00 · max 62 km/h"; the drive only when the
+// folder has more than one.
+std::string RowFiguresText(const RowFigures& row);
+// "2 drives · 12 km · 25:00" over the recordings read; empty before any.
+std::string FolderFiguresText(int drives, int read, double distanceM, double durationS);
+// "Reading 12 of 240" while the folder is read, empty once it is.
+std::string ProgressText(int arrived, int total, bool done);
 
 // The memory card's folder: the first mount root holding Camera/normal as a
 // folder; empty when none does.

@@ -12,6 +12,9 @@
 
 class FileScanner;
 class wxTopLevelWindow;
+namespace drives {
+class FolderDrives;
+}
 
 // A window that sits at the player's left edge and follows it while docked.
 class AttachedWindow {
@@ -27,6 +30,8 @@ public:
     virtual void ShowFolder(const std::string& folder) = 0;
     // Marks the row of the recording named so (none when no row is).
     virtual void HighlightRecording(const std::string& name) = 0;
+    // The folder's recordings read so far and the drives they make.
+    virtual void ShowDrives(const drives::FolderDrives&) {}
 };
 
 // The map window, and the one way into its page.
@@ -58,6 +63,8 @@ public:
     virtual const std::string& GetFolder() const = 0;
     virtual const FileScanner& GetScanner() const = 0;
     virtual void SetFolder(const std::string& folder) = 0;
+    // The folder's recordings as read so far; null when none are kept.
+    virtual const drives::FolderDrives* GetDrives() const { return nullptr; }
     virtual void OpenRecording(const std::string& path, const std::string& name) = 0;
     // Plays the recording `name` of the current folder from `playMs`:
     // opens it first unless it is the one playing.

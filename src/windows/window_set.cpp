@@ -73,6 +73,12 @@ void WindowSet::CallMapPage(const std::string& function, const std::vector<std::
         map->CallPage(function, args);
 }
 
+void WindowSet::ShowListDrives(const drives::FolderDrives& drives)
+{
+    if (ListWindowLink* list = List())
+        list->ShowDrives(drives);
+}
+
 void WindowSet::VideoShown()
 {
     if (MapWindowLink* map = Map())

@@ -33,6 +33,7 @@ public:
     // window is missing.
     void HighlightRecording(const std::string& name);
     void ShowListFolder(const std::string& folder);
+    void ShowListDrives(const drives::FolderDrives& drives);
     void CallMapPage(const std::string& function, const std::vector<std::string>& args);
     void VideoShown();
 

@@ -584,4 +584,109 @@ TEST_F(ListWindowTest, OpenChosenShowsTheFolderAndPlays)
     EXPECT_TRUE(WaitPlayingPast(0));
 }
 
+// ---- the folder read whole: figures, progress and drives ----
+
+class ListDrivesTest : public ListWindowTest {
+protected:
+    void SetUp() override
+    {
+        ListWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The pointer off the rows: the status line tells what it points at.
+        wxUIActionSimulator().MouseMove(1590, 1190);
+        Pump(50ms);
+        // a and b make one drive (b starts as a does); c is months later.
+        MakeFolder({{"a.mp4", "short_3s.mp4"}, {"b.mp4", "drive_moov_last.mp4"}, {"c.mp4", "midnight.mp4"}});
+    }
+
+    bool ReadWhole() { return PumpUntil([&] { return list_->StatusProgress().empty(); }, 20s); }
+
+    static bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+};
+
+const wxColour kList(52, 52, 52);
+const wxColour kRule(138, 255, 51);
+const wxColour kStripes[2] = {wxColour(95, 179, 36), wxColour(156, 155, 156)};
+
+TEST_F(ListDrivesTest, TheRowsGetTheirFiguresAndTheDrivesTheirMarks)
+{
+    // Nothing is read yet: the reader waits while a recording may come up.
+    EXPECT_EQ(list_->StatusProgress(), "Reading 1 of 3");
+    EXPECT_FALSE(list_->FiguresOfRow(0).arrived);
+    ASSERT_TRUE(ReadWhole()) << list_->StatusProgress();
+
+    const int drives[] = {0, 0, 1};
+    for (int row = 0; row < 3; ++row) {
+        const recordings::RowFigures figures = list_->FiguresOfRow(row);
+        EXPECT_TRUE(figures.arrived) << row;
+        EXPECT_TRUE(figures.read) << row;
+        EXPECT_GT(figures.fixes, 0) << row;
+        EXPECT_GT(figures.distanceM, 0) << row;
+        EXPECT_GT(figures.maxKmh, 0) << row;
+        EXPECT_EQ(figures.drive, drives[row]) << row;
+        EXPECT_EQ(figures.drives, 2) << row;
+    }
+    EXPECT_NEAR(list_->FiguresOfRow(0).durationS, 3, 0.5);
+    EXPECT_NEAR(list_->FiguresOfRow(1).durationS, 10, 0.5);
+    // No row pointed at or playing: the folder's own figures.
+    EXPECT_TRUE(StartsWith(list_->StatusFigures(), "2 drives \u00b7 ")) << list_->StatusFigures();
+
+    // The second drive starts under a rule; each drive has its stripe.
+    const int pitch = rows_->GetRowPitch(0);
+    ShowsAt(150, 2 * pitch, kRule);
+    ShowsAt(150, 2 * pitch + 1, kRule);
+    ShowsAt(150, pitch, kList);
+    ShowsAt(1, pitch / 2, kStripes[0]);
+    ShowsAt(1, pitch + pitch / 2, kStripes[0]);
+    ShowsAt(1, 2 * pitch + pitch / 2, kStripes[1]);
+
+    // The playing row's figures.
+    hub_.windows.HighlightRecording("c.mp4");
+    EXPECT_TRUE(StartsWith(list_->StatusFigures(), "Drive 2 of 2 \u00b7 ")) << list_->StatusFigures();
+    EXPECT_NE(list_->StatusFigures().find(" km/h"), std::string::npos) << list_->StatusFigures();
+}
+
+TEST_F(ListDrivesTest, TheRowUnderThePointerIsTold)
+{
+    ASSERT_TRUE(ReadWhole());
+    hub_.windows.HighlightRecording("c.mp4");
+    wxPoint point;
+    ASSERT_TRUE(RowPoint(0, &point));
+    wxUIActionSimulator().MouseMove(point);
+    EXPECT_TRUE(PumpUntil([&] { return StartsWith(list_->StatusFigures(), "Drive 1 of 2 \u00b7 "); }, 3s))
+        << list_->StatusFigures();
+    // Off the rows, the playing row's again.
+    wxUIActionSimulator().MouseMove(1590, 1190);
+    EXPECT_TRUE(PumpUntil([&] { return StartsWith(list_->StatusFigures(), "Drive 2 of 2 \u00b7 "); }, 3s))
+        << list_->StatusFigures();
+}
+
+TEST_F(ListDrivesTest, APlayingRecordingComesFirst)
+{
+    player_->OpenRecording(folder_.File("b.mp4"), "b.mp4");
+    ASSERT_TRUE(player_->GetDriveFeed().Held());
+    // While held, nothing of the folder is read.
+    ASSERT_TRUE(PumpUntil([&] { return !player_->GetDriveFeed().Held(); }, 10s));
+    EXPECT_GE(player_->GetEngine()->GetTime(), 300);
+    ASSERT_TRUE(ReadWhole());
+    EXPECT_TRUE(list_->FiguresOfRow(2).read);
+}
+
+TEST_F(ListDrivesTest, ANewFolderTakesOverTheRead)
+{
+    testsupport::TempFolder other{"list-window-other"};
+    std::filesystem::copy_file(testsupport::FixturePath("short_3s.ts"), other.File("z.ts"));
+    player_->SetFolder(other.Path());
+    hub_.windows.ShowListFolder(other.Path());
+    ASSERT_EQ(rows_->GetRowCount(), 1);
+    EXPECT_EQ(list_->StatusProgress(), "Reading 1 of 1");
+    ASSERT_TRUE(ReadWhole());
+    const recordings::RowFigures figures = list_->FiguresOfRow(0);
+    EXPECT_TRUE(figures.read);
+    EXPECT_EQ(figures.fixes, 3);
+    EXPECT_EQ(player_->GetDrives()->Folder(), other.Path());
+    EXPECT_EQ(player_->GetDrives()->Total(), 1);
+}
+
 }  // namespace

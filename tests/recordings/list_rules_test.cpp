@@ -3,6 +3,7 @@
 // the dock test and the memory card's folder.
 
 #include <climits>
+#include <cmath>
 #include <ctime>
 #include <set>
 #include <string>
@@ -236,6 +237,115 @@ TEST(ListCardFolderTest, TheFirstMountRootWithCameraNormal)
             roots += root + " ";
         EXPECT_EQ(recordings::FindCardFolder(c.roots, isFolder), c.folder) << "roots " << roots;
     }
+}
+
+TEST(ListStatusTextTest, DistancesAndDurations)
+{
+    struct Case {
+        double value;
+        const char* distance;
+        const char* duration;
+    };
+    const Case cases[] = {
+        {0, "0 m", "0:00"},
+        {4, "0 m", "0:04"},
+        {286, "290 m", "4:46"},
+        {949, "950 m", "15:49"},
+        {950, "1.0 km", "15:50"},
+        {3449, "3.4 km", "57:29"},
+        {59.6, "60 m", "1:00"},
+        {3600, "3.6 km", "1:00:00"},
+        {99949, "99.9 km", "27:45:49"},
+        {125400, "125 km", "34:50:00"},
+        // Odd values from a damaged file never show as garbage.
+        {-5, "0 m", "0:00"},
+        {std::nan(""), "0 m", "0:00"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(recordings::DistanceText(c.value), c.distance) << c.value;
+        EXPECT_EQ(recordings::DurationText(c.value), c.duration) << c.value;
+    }
+    // Huge values are capped, not overflowed.
+    EXPECT_LT(recordings::DurationText(1e300).size(), 20u);
+    EXPECT_LT(recordings::DistanceText(1e300).size(), 20u);
+}
+
+TEST(ListStatusTextTest, ARowsFigures)
+{
+    recordings::RowFigures read;
+    read.arrived = read.read = true;
+    read.fixes = 60;
+    read.distanceM = 3400;
+    read.durationS = 60;
+    read.maxKmh = 61.6;
+    read.drive = 1;
+    read.drives = 3;
+    recordings::RowFigures alone = read;
+    alone.drive = 0;
+    alone.drives = 1;
+    recordings::RowFigures noFix = read;
+    noFix.fixes = 0;
+    recordings::RowFigures unreadable = read;
+    unreadable.read = false;
+    recordings::RowFigures waiting = read;
+    waiting.arrived = waiting.read = false;
+    recordings::RowFigures noDrive = read;
+    noDrive.drive = -1;
+    struct Case {
+        const char* what;
+        recordings::RowFigures row;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"read", read, "Drive 2 of 3 \u00b7 3.4 km \u00b7 1:00 \u00b7 max 62 km/h"},
+        {"the one drive", alone, "3.4 km \u00b7 1:00 \u00b7 max 62 km/h"},
+        {"no fix", noFix, "Drive 2 of 3 \u00b7 1:00 \u00b7 no GPS fix"},
+        {"unreadable", unreadable, "Drive 2 of 3 \u00b7 could not be read"},
+        {"not yet", waiting, "Drive 2 of 3 \u00b7 not read yet"},
+        {"in no drive", noDrive, "3.4 km \u00b7 1:00 \u00b7 max 62 km/h"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(recordings::RowFiguresText(c.row), c.text) << c.what;
+}
+
+TEST(ListStatusTextTest, TheFolderAndItsRead)
+{
+    EXPECT_EQ(recordings::FolderFiguresText(2, 5, 12345, 1500), "2 drives \u00b7 12.3 km \u00b7 25:00");
+    EXPECT_EQ(recordings::FolderFiguresText(1, 1, 800, 20), "1 drive \u00b7 800 m \u00b7 0:20");
+    EXPECT_EQ(recordings::FolderFiguresText(1, 0, 0, 0), "");
+
+    struct Case {
+        int arrived, total;
+        bool done;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 240, false, "Reading 1 of 240"},
+        {11, 240, false, "Reading 12 of 240"},
+        {240, 240, false, "Reading 240 of 240"},  // the last in, done on its way
+        {240, 240, true, ""},
+        {0, 0, false, ""},
+        {-3, 2, false, "Reading 1 of 2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(recordings::ProgressText(c.arrived, c.total, c.done), c.text) << c.arrived << " of " << c.total;
+}
+
+TEST(ListStatusTextTest, TheStatusLineSitsOnTheToolBarBesideTheOpenButton)
+{
+    struct Case {
+        const char* what;
+        Box topBar, open;
+        Box expected;
+    };
+    const Case cases[] = {
+        // The window at 490 x 303: the bar from 11 to 479, the button 96 wide.
+        {"start size", {11, 32, 468, 24}, {16, 34, 96, 20}, {122, 35, 351, 18}},
+        {"a bar lower than the line", {11, 32, 468, 12}, {16, 34, 96, 20}, {122, 32, 351, 12}},
+        {"a window too narrow", {11, 32, 40, 24}, {16, 34, 96, 20}, {122, 35, 1, 18}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(recordings::StatusLineBox(c.topBar, c.open, 18), c.expected) << c.what;
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ void wxSkinListCtrl::DeleteAll()
         m_cells[i].clear();
     m_topRow = 0;
     m_selection = -1;
+    m_marks.clear();
 }
 
 void wxSkinListCtrl::SetColumnCount(int count)
@@ -179,8 +180,32 @@ void wxSkinListCtrl::OnPaint(wxPaintEvent& event)
     for (const skin::ListCellBox& box : header)
         DrawCell(dc, m_columns[box.column], box.x, 0, box.width, false);
 
-    for (const skin::ListCellBox& box : VisibleCells())
+    const std::vector<skin::ListCellBox> cells = VisibleCells();
+    for (const skin::ListCellBox& box : cells)
         DrawCell(dc, m_cells[box.column][box.row], box.x, box.y, box.width, box.row == m_selection);
+    // The marks over each row's first cell, after every cell is down.
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    for (const skin::ListCellBox& box : cells) {
+        if (box.column != 0 || box.row < 0 || box.row >= static_cast<int>(m_marks.size()))
+            continue;
+        const wxSkinListRowMark& mark = m_marks[box.row];
+        const int height = m_cells[box.column][box.row].height;
+        if (mark.stripe.IsOk()) {
+            dc.SetBrush(wxBrush(mark.stripe));
+            dc.DrawRectangle(box.x, box.y, kStripeWidth, height);
+        }
+        if (mark.rule.IsOk()) {
+            dc.SetBrush(wxBrush(mark.rule));
+            dc.DrawRectangle(box.x, box.y, std::max(1, size.x - box.x), kRuleHeight);
+        }
+    }
+}
+
+int wxSkinListCtrl::RowAt(int x, int y) const
+{
+    if (m_columns.empty() && m_columnCount == 0)
+        return -1;
+    return skin::ListRowAt(VisibleCells(), x, y);
 }
 
 void wxSkinListCtrl::OnDoubleClick(wxMouseEvent& event)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/colour.h>
@@ -26,6 +27,14 @@ struct wxSkinListCell {
     wxColour textColour;
     int extra = 0;          // copied, never read
     std::string key;        // what a double click on the row hands the owner; the text when empty
+};
+
+// What a row carries over its cells: a stripe along its left edge and a
+// rule along its top (each drawn only with a valid colour), such as the
+// marks of the drive a recording belongs to.
+struct wxSkinListRowMark {
+    wxColour stripe;
+    wxColour rule;
 };
 
 // What the list asks of the window that opens its rows.
@@ -74,6 +83,16 @@ public:
     int FindRow(int column, const wxString& text) const;
     const wxSkinListCell* GetCell(int column, int row) const;
     const std::vector<wxSkinListCell>& GetColumns() const { return m_columns; }
+    // One mark per row, from row 0 on (rows past the end carry none); no
+    // repaint. DeleteAll drops them.
+    void SetRowMarks(std::vector<wxSkinListRowMark> marks) { m_marks = std::move(marks); }
+    const std::vector<wxSkinListRowMark>& GetRowMarks() const { return m_marks; }
+    // The row a point of the control falls on as a double click finds it;
+    // -1 for none.
+    int RowAt(int x, int y) const;
+
+    static constexpr int kStripeWidth = 4;
+    static constexpr int kRuleHeight = 2;
 
 private:
     // The number of column lists a pass walks.
@@ -98,6 +117,7 @@ private:
     int m_origin = 0;
     bool m_alignBottom = false;
     wxSkinListOwner* m_owner = nullptr;
+    std::vector<wxSkinListRowMark> m_marks;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -109,6 +109,7 @@ std::unique_ptr<DriveFeed> wxMainFrame::MakeDriveFeed()
     return std::make_unique<DriveFeed>([this](const drives::FolderDrives& drives) {
         if (windows_)
             windows_->ShowListDrives(drives);
+        DrivesChanged();
     });
 }
 
@@ -124,6 +125,8 @@ wxMainFrame::wxMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
         platform::ShowMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption));
     });
     engine_->SetTelemetryHandler([this](const RecordingTelemetry& telemetry) { OnTelemetryPublished(telemetry); });
+    driveTrackTimer_ = std::make_unique<wxTimer>(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowDriveOnMap(); }, driveTrackTimer_->GetId());
 }
 
 wxMainFrame::~wxMainFrame()
@@ -133,6 +136,7 @@ wxMainFrame::~wxMainFrame()
     // reader stops before the window it reports to.
     engine_.reset();
     driveFeed_.reset();
+    driveTrackTimer_.reset();
     if (!windows_)
         return;
     for (windows::Attached which : windows::kAttachedWindows) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <wx/timer.h>
+
 #include "app/drive_feed.h"
 #include "app/player_events.h"
 #include "app/player_rules.h"
@@ -205,6 +207,12 @@ private:
     std::string pendingSeekName_;
     std::int64_t pendingSeekMs_ = -1;
     bool pendingSeekBound_ = false;
+    // The playing drive's track on the map (player_drive.cpp).
+    void DrivesChanged();
+    void ShowDriveOnMap();
+    std::unique_ptr<wxTimer> driveTrackTimer_;
+    // What was sent last: the read, drive, its first name and its counts.
+    std::string driveTrackKey_;
     // The speed read-out and graph (player_speed.cpp).
     void TrackRecording();
     void UpdateRoadSpeed(const player::ClockReading& clock);

@@ -84,6 +84,7 @@ void wxMainFrame::OpenRecording(const std::string& path, const std::string& name
     currentPath_ = path;
     if (windows_)
         windows_->HighlightRecording(name);
+    ShowDriveOnMap();
     lastGpsIndex_ = -1;
     speedRecord_ = -1;
     ShowPlayButton();

@@ -99,4 +99,24 @@ void FolderDrives::Changed()
             listener(*this);
 }
 
+bool TrackOfDriveHolding(const FolderDrives& drives, const std::string& name, DriveTrack* out)
+{
+    *out = DriveTrack{};
+    const int index = drives.IndexOf(name);
+    const int d = drives.DriveOf(index);
+    if (d < 0)
+        return false;
+    const Drive& drive = drives.Drives()[static_cast<std::size_t>(d)];
+    out->drive = d;
+    for (int i = drive.first; i <= drive.last; ++i) {
+        const FolderRecording& r = drives.Recordings()[static_cast<std::size_t>(i)];
+        out->names.push_back(r.name);
+        if (!drives.IsRead(i))
+            continue;
+        out->points.insert(out->points.end(), r.track.points.begin(), r.track.points.end());
+        out->recordingOfPoint.insert(out->recordingOfPoint.end(), r.track.points.size(), i - drive.first);
+    }
+    return true;
+}
+
 }  // namespace drives

@@ -66,4 +66,17 @@ private:
     int nextHandle_ = 1;
 };
 
+// The whole track of the drive that holds the recording `name`, as the map
+// draws it: the read recordings' points in the drive's order, each with the
+// index into `names` (the drive's recordings, in order) of the one it
+// comes from.
+struct DriveTrack {
+    int drive = -1;
+    std::vector<TrackPoint> points;
+    std::vector<int> recordingOfPoint;
+    std::vector<std::string> names;
+};
+// False, with `out` emptied, when no drive holds a recording of that name.
+bool TrackOfDriveHolding(const FolderDrives& drives, const std::string& name, DriveTrack* out);
+
 }  // namespace drives

@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <mutex>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 
 #include "app/player_events.h"
 #include "app/player_window_fixture.h"
+#include "drives/folder_drives.h"
 #include "map/map_frame.h"
 #include "orvana_version.h"
 #include "skin/controls/skin_buttons.h"
@@ -565,6 +567,49 @@ void MapWindowTest::FollowUnderADecimalComma()
 TEST_F(MapWindowTest, ADecimalCommaLocaleChangesNoNumberThePageGets)
 {
     FollowUnderADecimalComma();
+}
+
+// The folder's drive reaches the page as one track once its recordings are
+// read, and a click near one of its points opens that recording there.
+TEST_F(MapWindowTest, ThePlayingDrivesTrackReachesThePageAndAPickOpensThatPlace)
+{
+    player_->SetFolder(ORVANA_FIXTURES_DIR);
+    OpenFixture("drive_moov_last.mp4");
+    ASSERT_TRUE(WaitPlayingPast(300));
+    const drives::FolderDrives* folder = player_->GetDrives();
+    ASSERT_NE(folder, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return folder->Done(); }, 30s)) << folder->Arrived() << " of " << folder->Total();
+    drives::DriveTrack drive;
+    ASSERT_TRUE(drives::TrackOfDriveHolding(*folder, "drive_moov_last.mp4", &drive));
+    const auto longest = std::find(drive.names.begin(), drive.names.end(), "drive_40s.ts");
+    ASSERT_NE(longest, drive.names.end()) << "drive_40s.ts is in another drive";
+    const int index = static_cast<int>(longest - drive.names.begin());
+
+    // Sent at most half a second after the last arrival.
+    ASSERT_TRUE(PumpUntil([&] { return Eval("String(track_points.length)") != "0"; }, kAnswerTimeout));
+    // Every recording of the drive with fixes has points on the page, and
+    // no other index.
+    std::set<int> expected(drive.recordingOfPoint.begin(), drive.recordingOfPoint.end());
+    std::set<int> shown;
+    for (const std::string& cell :
+         Split(Eval("track_points.map(function (p) { return p[3]; }).join(',')"), ','))
+        shown.insert(std::stoi(cell));
+    EXPECT_EQ(shown, expected);
+
+    // The 40 s stream's last points lie where no shorter recording goes.
+    const std::string ms = Eval("(function () {"
+                                "  var p = track_points.filter(function (q) { return q[3] === " +
+                                std::to_string(index) +
+                                "; });"
+                                "  var q = p[p.length - 1]; track_pick(q[0], q[1]); return String(q[4]);"
+                                "})()");
+    const std::int64_t wanted = std::stoll(ms);
+    EXPECT_GT(wanted, 30000);
+    ASSERT_TRUE(PumpUntil([&] { return player_->GetCurrentName() == "drive_40s.ts"; }, kAnswerTimeout))
+        << player_->GetCurrentName();
+    ASSERT_TRUE(PumpUntil([&] { return Engine()->GetTime() >= wanted - 1500; }, kAnswerTimeout))
+        << "at " << Engine()->GetTime() << " ms, wanted " << wanted;
+    EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(MapWindowTest, AfterPlayingAResizeSendsTheCurrentPosition)

@@ -130,3 +130,34 @@ TEST(FolderDrivesTest, AnEmptyFolderIsDoneAndListenersCanLeave)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FolderDrivesTest, TheTrackOfTheDriveHoldingARecording)
+{
+    drives::FolderDrives store;
+    const std::uint64_t g = store.Reset("/card", {"a.MP4", "b.MP4", "c.MP4", "d.MP4"});
+    drives::DriveTrack track;
+    // Nothing read: every name stands alone in one drive with no points.
+    ASSERT_TRUE(drives::TrackOfDriveHolding(store, "b.MP4", &track));
+    EXPECT_TRUE(track.points.empty());
+    EXPECT_FALSE(drives::TrackOfDriveHolding(store, "x.MP4", &track));
+    EXPECT_EQ(track.drive, -1);
+
+    store.Arrive(g, 0, Read("a.MP4", {1000, 1001, 1002}));
+    store.Arrive(g, 1, Read("b.MP4", {1003, 1004}));
+    store.Arrive(g, 3, Read("d.MP4", {9000, 9001}));  // c.MP4 not read yet
+    ASSERT_TRUE(drives::TrackOfDriveHolding(store, "b.MP4", &track));
+    EXPECT_EQ(track.drive, 0);
+    EXPECT_EQ(track.names, (std::vector<std::string>{"a.MP4", "b.MP4", "c.MP4"}));
+    EXPECT_EQ(track.recordingOfPoint, (std::vector<int>{0, 0, 0, 1, 1}));
+    ASSERT_EQ(track.points.size(), 5u);
+    EXPECT_EQ(track.points[3].time, 1003);
+
+    ASSERT_TRUE(drives::TrackOfDriveHolding(store, "d.MP4", &track));
+    EXPECT_EQ(track.drive, 1);
+    EXPECT_EQ(track.names, (std::vector<std::string>{"d.MP4"}));
+    EXPECT_EQ(track.recordingOfPoint, (std::vector<int>{0, 0}));
+}
+
+}  // namespace

@@ -7,13 +7,19 @@
 // - transport streams: the same, against `cat` of the files to /dev/null
 //   (the real command). Goal: within 1.2 x.
 // Medians of alternating runs, reported as ratios.
+// - with --gui (where the viewer is built): the real window set under a
+//   private Xvfb plays the first recording of each folder while the folder
+//   is read in the background, and the longest time the event loop went
+//   without running a 5 ms timer is taken, against the same recording
+//   played from a folder of its own. Goal: never above 100 ms.
 //
-// Usage: bench_drives [--runs=N] [--mp4-count=N] [--ts-count=N]
+// Usage: bench_drives [--runs=N] [--mp4-count=N] [--ts-count=N] [--gui]
 // The recordings are made once by the fixture tool and kept in the build
 // folder.
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +36,28 @@
 
 #include "drives/folder_reader.h"
 #include "recordings/file_scanner.h"
+
+#ifdef ORVANA_BENCH_GUI
+#include <csignal>
+#include <functional>
+#include <thread>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/timer.h>
+
+#include "app/app_hub.h"
+#include "app/main_frame.h"
+#include "drives/folder_drives.h"
+#include "playback/playback_engine.h"
+#include "skin/skin_registry.h"
+#include "skin/skin_tool.h"
+#include "support/desktop/temp_dir.h"
+#include "support/desktop/virtual_screen.h"
+#endif
 
 extern char** environ;
 
@@ -91,17 +119,39 @@ bool FindFram(const std::vector<char>& file, std::int64_t* offset, std::int64_t*
 }
 
 // One drive of `count` recordings made from one recording of the tool,
-// each under a name of its own minute.
+// each under a name of its own minute. An MP4's records are moved on to its
+// minute and some 900 m further north at each copy, so that the drive goes
+// on rather than driving the same minute again.
 bool MakeFolder(const std::string& folder, const std::string& source, const char* extension, int count)
 {
-    if (Exists(folder + "/done")) {
+    if (Exists(folder + "/done2")) {
         return true;
     }
     Run("rm -rf '" + folder + "' && mkdir -p '" + folder + "'");
-    const std::vector<char> bytes = Bytes(source);
+    std::vector<char> bytes = Bytes(source);
     if (bytes.empty())
         return false;
+    const std::vector<char> original = bytes;
+    std::int64_t framAt = -1, framSize = 0;
+    const bool mp4 = std::strcmp(extension, "MP4") == 0 && FindFram(bytes, &framAt, &framSize);
     for (int i = 0; i < count; ++i) {
+        if (mp4) {
+            for (std::int64_t r = 0; r + 88 <= framSize; r += 88) {
+                char* record = bytes.data() + framAt + r;
+                const char* from = original.data() + framAt + r;
+                double latitude;
+                std::int32_t minute;
+                std::memcpy(&latitude, from, 8);
+                std::memcpy(&minute, from + 52, 4);
+                // Half a minute of arc further for each copy, in ddmm.mmmm.
+                const double whole = std::trunc(latitude / 100);
+                const double degrees = whole + (latitude - 100 * whole) / 60 + 0.5 * i / 60;
+                latitude = std::trunc(degrees) * 100 + (degrees - std::trunc(degrees)) * 60;
+                minute += i;
+                std::memcpy(record, &latitude, 8);
+                std::memcpy(record + 52, &minute, 4);
+            }
+        }
         char name[64];
         std::snprintf(name, sizeof name, "/d01_2024-05-%02d-%02d-%02d-00.%s", 1 + i / 1440, i / 60 % 24, i % 60,
                       extension);
@@ -110,7 +160,7 @@ bool MakeFolder(const std::string& folder, const std::string& source, const char
         if (!out)
             return false;
     }
-    std::ofstream(folder + "/done") << "made\n";
+    std::ofstream(folder + "/done2") << "made\n";
     return true;
 }
 
@@ -198,6 +248,192 @@ int IntOption(int argc, char** argv, const char* name, int fallback)
     return fallback;
 }
 
+
+#ifdef ORVANA_BENCH_GUI
+
+// ---- the event loop while a folder is read ---------------------------------
+
+class BenchApp : public wxApp {
+public:
+    bool OnInit() override
+    {
+        wxInitAllImageHandlers();
+        return true;
+    }
+};
+
+volatile sig_atomic_t gXvfbGroup = 0;
+
+void OnSignal(int sig)
+{
+    if (gXvfbGroup > 0)
+        ::kill(-gXvfbGroup, SIGKILL);
+    ::_exit(128 + sig);
+}
+
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
+{
+    const auto end = Clock::now() + timeout;
+    while (!done()) {
+        if (Clock::now() >= end)
+            return false;
+        wxTheApp->ProcessPendingEvents();
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+            while (loop->Pending())
+                loop->Dispatch();
+        else
+            wxTheApp->Yield(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+struct Stalls {
+    double longest = 0;  // ms between two runs of the timer
+    double p99 = 0;
+    double readMs = 0;  // from the open until every recording was read
+    int read = 0, total = 0;
+};
+
+// Plays the first recording of `folder` as a double click does and watches
+// a 5 ms timer until the folder is read (at least `atLeastMs`).
+Stalls Watch(wxMainFrame* player, const Names& n, int atLeastMs)
+{
+    Stalls s;
+    std::vector<double> gaps;
+    wxTimer timer;
+    auto last = Clock::now();
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        const auto now = Clock::now();
+        gaps.push_back(Ms(last, now));
+        last = now;
+    });
+    player->SetFolder(n.folder);
+    const auto start = Clock::now();
+    last = start;
+    timer.Start(5);
+    player->OpenRecording(n.folder + "/" + n.names.front(), n.names.front());
+    const drives::FolderDrives* d = player->GetDrives();
+    PumpUntil([&] { return d && d->Done() && Ms(start, Clock::now()) >= atLeastMs; }, std::chrono::seconds(120));
+    s.readMs = Ms(start, Clock::now());
+    timer.Stop();
+    player->GetEngine()->Stop();
+    PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    s.total = d ? d->Total() : 0;
+    for (int i = 0; d && i < d->Total(); ++i)
+        s.read += d->IsRead(i);
+    std::sort(gaps.begin(), gaps.end());
+    if (!gaps.empty()) {
+        s.longest = gaps.back();
+        s.p99 = gaps[gaps.size() * 99 / 100];
+    }
+    return s;
+}
+
+int GuiPart(const Names& mp4, const Names& ts, int runs)
+{
+    // The first recording of each folder alone, for the baseline.
+    auto alone = [](const Names& n, const std::string& folder) {
+        Run("rm -rf '" + folder + "' && mkdir -p '" + folder + "' && ln -s '" + n.folder + "/" + n.names.front() +
+            "' '" + folder + "/'");
+        return Scan(folder);
+    };
+    const Names mp4One = alone(mp4, kData + "/drives_alone_mp4");
+    const Names tsOne = alone(ts, kData + "/drives_alone_ts");
+
+    const std::string temp = desktop::MakeTempDir("orvana-bench-drives-");
+    const std::string home = temp + "/home";
+    ::mkdir(home.c_str(), 0700);
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    struct sigaction sa = {};
+    sa.sa_handler = OnSignal;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(sig, &sa, nullptr);
+    desktop::VirtualScreen screen;
+    if (!screen.Start(1280, 1024, temp + "/xvfb.log")) {
+        std::fprintf(stderr, "bench_drives: Xvfb did not start (see %s/xvfb.log)\n", temp.c_str());
+        return 1;
+    }
+    gXvfbGroup = screen.Pid();
+    ::setenv("DISPLAY", screen.Name().c_str(), 1);
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::setenv("GDK_BACKEND", "x11", 1);
+
+    int status = 1;
+    wxApp::SetInstance(new BenchApp);
+    int wxArgc = 1;
+    char name[] = "bench_drives";
+    char* wxArgv[] = {name, nullptr};
+    if (wxEntryStart(wxArgc, wxArgv)) {
+        wxTheApp->CallOnInit();
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+        wxLog::SetLogLevel(wxLOG_Message);
+        {
+            OrvanaHub hub;
+            wxSkinRegistry::Destroy();
+            wxSkinTool::SetImagePrefix(ORVANA_BENCH_BIN_DIR);
+            hub.programFolder = ORVANA_BENCH_BIN_DIR;
+            StartWindowSet(hub, "");
+            wxMainFrame* player = hub.playerWindow;
+            if (player) {
+                player->GetEngine()->SetMessageHandler([](const std::string& text, const std::string&) {
+                    std::fprintf(stderr, "bench_drives: player message: %s\n", text.c_str());
+                });
+                PumpUntil([&] { return player->IsShownOnScreen(); }, std::chrono::seconds(10));
+                // Once untimed: the map's web engine starts with the first
+                // picture of the session.
+                Watch(player, mp4One, 3000);
+                std::vector<Stalls> base, withMp4, baseTs, withTs;
+                for (int r = 0; r < runs; ++r) {
+                    base.push_back(Watch(player, mp4One, 2000));
+                    withMp4.push_back(Watch(player, mp4, 2000));
+                    baseTs.push_back(Watch(player, tsOne, 2000));
+                    withTs.push_back(Watch(player, ts, 2000));
+                }
+                auto median = [](const std::vector<Stalls>& v, double Stalls::*field) {
+                    std::vector<double> x;
+                    for (const Stalls& s : v)
+                        x.push_back(s.*field);
+                    return Median(x);
+                };
+                auto worst = [](const std::vector<Stalls>& v) {
+                    double w = 0;
+                    for (const Stalls& s : v)
+                        w = std::max(w, s.longest);
+                    return w;
+                };
+                std::printf("\nthe event loop while playing (a 5 ms timer; %d runs each)\n", runs);
+                std::printf("%-44s %10s %10s %10s %12s\n", "", "longest", "worst", "p99", "read");
+                auto row = [&](const char* what, const std::vector<Stalls>& v) {
+                    std::printf("%-44s %8.1fms %8.1fms %8.1fms %10.0fms  (%d of %d read)\n", what,
+                                median(v, &Stalls::longest), worst(v), median(v, &Stalls::p99),
+                                median(v, &Stalls::readMs), v.back().read, v.back().total);
+                };
+                row("MP4 alone in its folder (baseline)", base);
+                row("MP4, its folder read meanwhile", withMp4);
+                row("TS alone in its folder (baseline)", baseTs);
+                row("TS, its folder read meanwhile", withTs);
+                const double w = std::max(worst(withMp4), worst(withTs));
+                std::printf("%-44s %8.1fms   goal <= 100 ms: %s\n", "longest stall while a folder is read", w,
+                            w <= 100 ? "met" : "MISSED");
+                status = 0;
+                player->Destroy();
+                PumpUntil([] { return false; }, std::chrono::milliseconds(200));
+            }
+            wxSkinRegistry::Destroy();
+        }
+        wxTheApp->OnExit();
+        wxEntryCleanup();
+    }
+    screen.Stop();
+    gXvfbGroup = 0;
+    desktop::RemoveTree(temp);
+    return status;
+}
+
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -255,5 +491,16 @@ int main(int argc, char** argv)
     std::printf("%-44s %10.2f %8s\n", "TS baseline: cat FILES > /dev/null", c, "1.00");
     std::printf("%-44s %10.2f %7.2fx  (goal <= 1.2x; %d streams of %.1f MB, %d fixes)\n", "TS drives ready", ot,
                 ot / c, tsCount, static_cast<double>(st.st_size) / 1e6, tsFixes);
-    return 0;
+    std::fflush(stdout);
+    bool gui = false;
+    for (int i = 1; i < argc; ++i)
+        gui = gui || std::strcmp(argv[i], "--gui") == 0;
+    if (!gui)
+        return 0;
+#ifdef ORVANA_BENCH_GUI
+    return GuiPart(mp4, ts, std::max(1, runs / 2));
+#else
+    std::fprintf(stderr, "bench_drives: built without the viewer, no --gui\n");
+    return 2;
+#endif
 }

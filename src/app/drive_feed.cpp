@@ -1,5 +1,6 @@
 #include "app/drive_feed.h"
 
+#include <mutex>
 #include <utility>
 
 #include <wx/app.h>
@@ -25,25 +26,43 @@ void DriveFeed::Start(const std::string& folder, std::vector<std::string> names,
         HoldForPlayback();
     const std::uint64_t generation = drives_->Reset(folder, names);
     std::weak_ptr<drives::FolderDrives> store = drives_;
-    // The reader's thread only posts: the store and the windows belong to
-    // the GUI thread.
+    // The reader's thread only gathers and posts: the store and the windows
+    // belong to the GUI thread, which takes whatever has gathered in one go
+    // (one split of the drives and one redraw for many recordings).
+    auto inbox = std::make_shared<Inbox>();
+    const auto drain = [store, generation, inbox] {
+        std::vector<std::pair<int, drives::FolderRecording>> arrivals;
+        bool finished;
+        {
+            std::lock_guard<std::mutex> lock(inbox->mutex);
+            arrivals.swap(inbox->arrivals);
+            finished = inbox->finished;
+            inbox->posted = false;
+        }
+        if (auto drives = store.lock()) {
+            drives->ArriveAll(generation, arrivals);
+            if (finished)
+                drives->Finish(generation);
+        }
+    };
+    const auto post = [inbox, drain](std::unique_lock<std::mutex>& lock) {
+        if (inbox->posted || !wxTheApp)
+            return;
+        inbox->posted = true;
+        lock.unlock();
+        wxTheApp->CallAfter(drain);
+    };
     reader_.Start(
         folder, std::move(names),
-        [store, generation](int index, const drives::FolderRecording& recording) {
-            if (!wxTheApp)
-                return;
-            wxTheApp->CallAfter([store, generation, index, recording] {
-                if (auto drives = store.lock())
-                    drives->Arrive(generation, index, recording);
-            });
+        [inbox, post](int index, const drives::FolderRecording& recording) {
+            std::unique_lock<std::mutex> lock(inbox->mutex);
+            inbox->arrivals.emplace_back(index, recording);
+            post(lock);
         },
-        [store, generation] {
-            if (!wxTheApp)
-                return;
-            wxTheApp->CallAfter([store, generation] {
-                if (auto drives = store.lock())
-                    drives->Finish(generation);
-            });
+        [inbox, post] {
+            std::unique_lock<std::mutex> lock(inbox->mutex);
+            inbox->finished = true;
+            post(lock);
         });
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,14 @@ public:
     static constexpr int kHoldMs = 3000;
 
 private:
+    // The results gathered by the reader's thread until the GUI thread takes
+    // them; `posted` while a taking is on its way.
+    struct Inbox {
+        std::mutex mutex;
+        std::vector<std::pair<int, drives::FolderRecording>> arrivals;
+        bool finished = false;
+        bool posted = false;
+    };
     // Shared with the results on their way: one that arrives after the
     // feed is gone finds no store and is dropped.
     std::shared_ptr<drives::FolderDrives> drives_;

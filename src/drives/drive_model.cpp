@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "telemetry/record_time.h"
 
@@ -276,35 +277,34 @@ std::vector<Drive> SplitIntoDrives(const std::vector<FolderRecording>& recording
     return drives;
 }
 
-std::vector<TrackPoint> Simplify(const std::vector<TrackPoint>& points, double toleranceM)
+namespace {
+
+// Every point of [first, last] gets the largest tolerance at which the
+// simplification of that stretch would still keep it: its distance from the
+// line it splits, but no more than the point that split before it. Keeping
+// the points above a tolerance is then that simplification, and a cap is
+// met by raising the tolerance, without a descent per try. The stretch's
+// ends are always kept.
+void KeepAbove(const std::vector<double>& x, const std::vector<double>& y, std::size_t first, std::size_t last,
+               std::vector<double>* keepAbove)
 {
-    const std::size_t n = points.size();
-    if (n <= 2 || !(toleranceM > 0))
-        return points;
-    // Metres on a plane through the first point: good enough for a drive's
-    // extent, and far cheaper than great circles for every test.
-    const double lat0 = Radians(points[0].latitude);
-    const double kx = kEarthRadiusM * std::cos(lat0) * kPi / 180.0;
-    const double ky = kEarthRadiusM * kPi / 180.0;
-    std::vector<double> x(n), y(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        x[i] = (points[i].longitude - points[0].longitude) * kx;
-        y[i] = (points[i].latitude - points[0].latitude) * ky;
-    }
-    std::vector<char> keep(n, 0);
-    keep[0] = keep[n - 1] = 1;
-    const double tolerance2 = toleranceM * toleranceM;
-    std::vector<std::pair<std::size_t, std::size_t>> stack{{0, n - 1}};
+    (*keepAbove)[first] = (*keepAbove)[last] = INFINITY;
+    struct Span {
+        std::size_t a, b;
+        double limit;
+    };
+    std::vector<Span> stack{{first, last, INFINITY}};
     while (!stack.empty()) {
-        const auto [a, b] = stack.back();
+        const Span span = stack.back();
         stack.pop_back();
+        const std::size_t a = span.a, b = span.b;
         if (b <= a + 1)
             continue;
         const double dx = x[b] - x[a];
         const double dy = y[b] - y[a];
         const double length2 = dx * dx + dy * dy;
         double worst = -1;
-        std::size_t at = a;
+        std::size_t at = a + 1;
         for (std::size_t i = a + 1; i < b; ++i) {
             double ex = x[i] - x[a];
             double ey = y[i] - y[a];
@@ -319,17 +319,94 @@ std::vector<TrackPoint> Simplify(const std::vector<TrackPoint>& points, double t
                 at = i;
             }
         }
-        if (worst > tolerance2) {
-            keep[at] = 1;
-            stack.push_back({a, at});
-            stack.push_back({at, b});
-        }
+        const double limit = std::min(span.limit, std::sqrt(worst));
+        (*keepAbove)[at] = limit;
+        stack.push_back({a, at, limit});
+        stack.push_back({at, b, limit});
     }
+}
+
+// Metres on a plane through the first point: good enough for a drive's
+// extent, and far cheaper than great circles for every test.
+void OnPlane(const std::vector<TrackPoint>& points, std::vector<double>* x, std::vector<double>* y)
+{
+    const std::size_t n = points.size();
+    const double lat0 = Radians(points[0].latitude);
+    const double kx = kEarthRadiusM * std::cos(lat0) * kPi / 180.0;
+    const double ky = kEarthRadiusM * kPi / 180.0;
+    x->resize(n);
+    y->resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        (*x)[i] = (points[i].longitude - points[0].longitude) * kx;
+        (*y)[i] = (points[i].latitude - points[0].latitude) * ky;
+    }
+}
+
+std::vector<TrackPoint> KeptAbove(const std::vector<TrackPoint>& points, const std::vector<double>& keepAbove,
+                                  double tolerance)
+{
     std::vector<TrackPoint> out;
-    for (std::size_t i = 0; i < n; ++i)
-        if (keep[i])
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (keepAbove[i] > tolerance)
             out.push_back(points[i]);
     return out;
+}
+
+}  // namespace
+
+std::vector<TrackPoint> SimplifyToAtMost(const std::vector<TrackPoint>& points, double toleranceM, std::size_t most)
+{
+    const std::size_t n = points.size();
+    if (n <= 2)
+        return points;
+    most = std::max<std::size_t>(most, 2);
+    std::vector<double> x, y;
+    OnPlane(points, &x, &y);
+    // Stretches of a bounded length keep the descent's cost near linear
+    // whatever the drive's shape (one that comes back along itself again
+    // and again would make it quadratic); their ends stay.
+    std::vector<double> keepAbove(n, 0.0);
+    for (std::size_t first = 0; first + 1 < n; first += kSimplifyStretch)
+        KeepAbove(x, y, first, std::min(first + kSimplifyStretch, n - 1), &keepAbove);
+    double tolerance = toleranceM > 0 ? toleranceM : 0.0;
+    std::size_t above = 0;
+    for (double k : keepAbove)
+        above += k > tolerance;
+    if (above > most) {
+        // The tolerance that leaves no more than `most`.
+        std::vector<double> sorted = keepAbove;
+        std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(most - 1), sorted.end(),
+                         std::greater<double>());
+        tolerance = std::max(tolerance, sorted[most - 1]);
+        std::size_t kept = 0;
+        for (double k : keepAbove)
+            kept += k > tolerance;
+        // Ties at the tolerance stay out: at most, not about.
+        if (kept > most)
+            tolerance = std::nextafter(tolerance, INFINITY);
+        // More stretch ends than the cap: every k-th of them, and the last.
+        if (!std::isfinite(tolerance)) {
+            std::vector<TrackPoint> ends = KeptAbove(points, keepAbove, std::nextafter(INFINITY, 0.0));
+            std::vector<TrackPoint> out;
+            const double step = static_cast<double>(ends.size() - 1) / static_cast<double>(most - 1);
+            for (std::size_t k = 0; k + 1 < most; ++k)
+                out.push_back(ends[static_cast<std::size_t>(std::floor(static_cast<double>(k) * step))]);
+            out.push_back(ends.back());
+            return out;
+        }
+    }
+    return KeptAbove(points, keepAbove, tolerance);
+}
+
+std::vector<TrackPoint> Simplify(const std::vector<TrackPoint>& points, double toleranceM)
+{
+    if (points.size() <= 2 || !(toleranceM > 0))
+        return points;
+    std::vector<double> x, y;
+    OnPlane(points, &x, &y);
+    std::vector<double> keepAbove(points.size(), 0.0);
+    KeepAbove(x, y, 0, points.size() - 1, &keepAbove);
+    return KeptAbove(points, keepAbove, toleranceM);
 }
 
 }  // namespace drives

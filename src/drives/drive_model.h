@@ -3,6 +3,7 @@
 // speed between them, its distance, duration and speeds, and the split of
 // the folder into drives at the pauses between recordings. Window-free.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -95,5 +96,12 @@ std::vector<Drive> SplitIntoDrives(const std::vector<FolderRecording>& recording
 // Fewer points for drawing: keeps the first and last and every point that
 // lies more than `toleranceM` off the simplified line (Douglas-Peucker).
 std::vector<TrackPoint> Simplify(const std::vector<TrackPoint>& points, double toleranceM);
+// The same over stretches of kSimplifyStretch points, whose ends stay (so
+// that the cost stays near linear for any shape), and never more than
+// `most` points (at least 2): the tolerance rises as far as that needs, and
+// no further.
+constexpr std::size_t kSimplifyStretch = 512;
+std::vector<TrackPoint> SimplifyToAtMost(const std::vector<TrackPoint>& points, double toleranceM,
+                                         std::size_t most);
 
 }  // namespace drives

@@ -25,15 +25,35 @@ std::uint64_t FolderDrives::Reset(const std::string& folder, const std::vector<s
     return generation_;
 }
 
-void FolderDrives::Arrive(std::uint64_t generation, int index, const FolderRecording& recording)
+bool FolderDrives::Take(std::uint64_t generation, int index, FolderRecording& recording)
 {
     if (generation != generation_ || index < 0 || index >= Total() || recordings_[index].name != recording.name)
-        return;
-    recordings_[index] = recording;
+        return false;
+    recordings_[index] = std::move(recording);
     if (!arrivedAt_[index]) {
         arrivedAt_[index] = true;
         ++arrived_;
     }
+    return true;
+}
+
+void FolderDrives::Arrive(std::uint64_t generation, int index, const FolderRecording& recording)
+{
+    FolderRecording copy = recording;
+    if (!Take(generation, index, copy))
+        return;
+    drives_ = SplitIntoDrives(recordings_);
+    Changed();
+}
+
+void FolderDrives::ArriveAll(std::uint64_t generation, std::vector<std::pair<int, FolderRecording>>& arrivals)
+{
+    bool taken = false;
+    for (auto& [index, recording] : arrivals)
+        taken = Take(generation, index, recording) || taken;
+    arrivals.clear();
+    if (!taken)
+        return;
     drives_ = SplitIntoDrives(recordings_);
     Changed();
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "drives/drive_model.h"
@@ -25,6 +26,9 @@ public:
     // One recording read (or found unreadable); ignored when it belongs to
     // another generation or its index or name does not match.
     void Arrive(std::uint64_t generation, int index, const FolderRecording& recording);
+    // Several at once, with one split and one change told: a fast read
+    // brings hundreds between two turns of the event loop.
+    void ArriveAll(std::uint64_t generation, std::vector<std::pair<int, FolderRecording>>& arrivals);
     // Every name has had its turn.
     void Finish(std::uint64_t generation);
     // Nothing more comes for this folder (a read cancelled half-way).
@@ -54,6 +58,7 @@ public:
 
 private:
     void Changed();
+    bool Take(std::uint64_t generation, int index, FolderRecording& recording);
 
     std::string folder_;
     std::vector<FolderRecording> recordings_;

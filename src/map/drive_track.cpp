@@ -42,20 +42,6 @@ void AppendInteger(std::string* out, std::int64_t value)
     out->append(buffer, result.ptr);
 }
 
-// Every `step`-th point and the last: the cap holds whatever the shape.
-std::vector<drives::TrackPoint> Thin(const std::vector<drives::TrackPoint>& points, std::size_t cap)
-{
-    if (cap < 2 || points.size() <= cap)
-        return points;
-    std::vector<drives::TrackPoint> out;
-    out.reserve(cap);
-    const double step = static_cast<double>(points.size() - 1) / static_cast<double>(cap - 1);
-    for (std::size_t k = 0; k + 1 < cap; ++k)
-        out.push_back(points[static_cast<std::size_t>(std::floor(k * step))]);
-    out.push_back(points.back());
-    return out;
-}
-
 // Reads 1 to `most` decimal digits from `text` at `at`.
 bool ReadDigits(const std::string& text, std::size_t* at, std::size_t most, std::int64_t* value)
 {
@@ -97,32 +83,9 @@ std::vector<DriveTrackPoint> TrackForPage(const std::vector<drives::TrackPoint>&
         cap = 2;
     std::vector<drives::TrackPoint> kept = valid;
     double tolerance = toleranceM > 0 && std::isfinite(toleranceM) ? toleranceM : kTrackToleranceM;
-    if (valid.size() > 2) {
-        kept = drives::Simplify(valid, tolerance);
-        // A drive far longer than the cap: the tolerance doubles until it
-        // fits, then halves the gap to the last one that did not a few
-        // times, to keep as much of the shape as the cap allows.
-        double tooSmall = tolerance;
-        for (int round = 0; kept.size() > cap && round < 24; ++round) {
-            tooSmall = tolerance;
-            tolerance *= 2;
-            kept = drives::Simplify(valid, tolerance);
-        }
-        if (kept.size() <= cap && tolerance > tooSmall) {
-            for (int round = 0; round < 6; ++round) {
-                const double middle = (tooSmall + tolerance) / 2;
-                std::vector<drives::TrackPoint> tried = drives::Simplify(valid, middle);
-                if (tried.size() <= cap) {
-                    tolerance = middle;
-                    kept = std::move(tried);
-                } else {
-                    tooSmall = middle;
-                }
-            }
-        }
-        if (kept.size() > cap)
-            kept = Thin(kept, cap);
-    }
+    // A drive far longer than the cap: the tolerance rises until it fits.
+    if (valid.size() > 2)
+        kept = drives::SimplifyToAtMost(valid, tolerance, cap);
 
     std::vector<DriveTrackPoint> out;
     out.reserve(kept.size());

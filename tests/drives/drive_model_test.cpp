@@ -354,3 +354,113 @@ TEST(Simplify, KeepsTheEndsAndTheCorners)
 }
 
 }  // namespace
+
+namespace {
+
+// The textbook simplification, recursive, on the same plane: the reference
+// for the one-descent form.
+void Reference(const std::vector<double>& x, const std::vector<double>& y, std::size_t a, std::size_t b, double t,
+               std::vector<char>* keep)
+{
+    if (b <= a + 1)
+        return;
+    double worst = -1;
+    std::size_t at = a + 1;
+    const double dx = x[b] - x[a], dy = y[b] - y[a], l2 = dx * dx + dy * dy;
+    for (std::size_t i = a + 1; i < b; ++i) {
+        double ex = x[i] - x[a], ey = y[i] - y[a];
+        if (l2 > 0) {
+            const double u = std::clamp((ex * dx + ey * dy) / l2, 0.0, 1.0);
+            ex -= u * dx;
+            ey -= u * dy;
+        }
+        if (ex * ex + ey * ey > worst) {
+            worst = ex * ex + ey * ey;
+            at = i;
+        }
+    }
+    if (std::sqrt(worst) > t) {
+        (*keep)[at] = 1;
+        Reference(x, y, a, at, t, keep);
+        Reference(x, y, at, b, t, keep);
+    }
+}
+
+std::vector<int> ReferenceRecords(const std::vector<drives::TrackPoint>& p, double t, std::size_t stretch = 0)
+{
+    const double k = 3.14159265358979323846 / 180.0;
+    std::vector<double> x(p.size()), y(p.size());
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        x[i] = (p[i].longitude - p[0].longitude) * drives::kEarthRadiusM * std::cos(p[0].latitude * k) * k;
+        y[i] = (p[i].latitude - p[0].latitude) * drives::kEarthRadiusM * k;
+    }
+    std::vector<char> keep(p.size(), 0);
+    if (stretch == 0)
+        stretch = p.size();
+    for (std::size_t first = 0; first + 1 < p.size(); first += stretch) {
+        const std::size_t last = std::min(first + stretch, p.size() - 1);
+        keep[first] = keep[last] = 1;
+        Reference(x, y, first, last, t, &keep);
+    }
+    std::vector<int> out;
+    for (std::size_t i = 0; i < p.size(); ++i)
+        if (keep[i])
+            out.push_back(p[i].record);
+    return out;
+}
+
+std::vector<int> RecordsOf(const std::vector<drives::TrackPoint>& points)
+{
+    std::vector<int> out;
+    for (const drives::TrackPoint& p : points)
+        out.push_back(p.record);
+    return out;
+}
+
+// A winding drive: the heading turns a little at every fix.
+std::vector<drives::TrackPoint> Winding(int count)
+{
+    std::vector<drives::TrackPoint> points;
+    double lat = 10.775, lon = 106.693, heading = 0;
+    for (int i = 0; i < count; ++i) {
+        drives::TrackPoint p;
+        p.latitude = lat;
+        p.longitude = lon;
+        p.record = i;
+        points.push_back(p);
+        heading += std::sin(i * 0.05) * 0.2 + std::cos(i * 0.013) * 0.05;
+        lat += 12.0 * std::cos(heading) / kMetresPerDegree;
+        lon += 12.0 * std::sin(heading) / kMetresPerDegree;
+    }
+    return points;
+}
+
+TEST(Simplify, AsTheTextbookFormAtEveryTolerance)
+{
+    const std::vector<drives::TrackPoint> drive = Winding(3000);
+    for (double t : {0.5, 1.0, 3.0, 10.0, 50.0, 500.0}) {
+        const std::vector<int> expected = ReferenceRecords(drive, t);
+        EXPECT_EQ(RecordsOf(drives::Simplify(drive, t)), expected) << t;
+        // With a cap that is not reached: the same over each stretch.
+        const std::vector<int> stretched = ReferenceRecords(drive, t, drives::kSimplifyStretch);
+        EXPECT_EQ(RecordsOf(drives::SimplifyToAtMost(drive, t, stretched.size())), stretched) << t;
+    }
+}
+
+TEST(SimplifyToAtMost, TheCapRaisesTheToleranceJustEnough)
+{
+    const std::vector<drives::TrackPoint> drive = Winding(36000);
+    // Below 71 the stretches' own ends are more than the cap.
+    for (std::size_t cap : {2u, 3u, 10u, 100u, 1000u, 5000u}) {
+        const std::vector<drives::TrackPoint> kept = drives::SimplifyToAtMost(drive, 3.0, cap);
+        ASSERT_LE(kept.size(), cap) << cap;
+        ASSERT_GE(kept.size(), std::min<std::size_t>(cap, 2)) << cap;
+        EXPECT_EQ(kept.front().record, 0) << cap;
+        EXPECT_EQ(kept.back().record, 35999) << cap;
+        if (cap >= 100) {
+            EXPECT_GE(kept.size(), cap * 9 / 10) << cap << ": far fewer kept than the cap allows";
+        }
+    }
+}
+
+}  // namespace

@@ -45,8 +45,12 @@ void FolderReader::Start(const std::string& folder, std::vector<std::string> nam
         return;
     Cancel();
     state->running = true;
+    // The thread waits for the lock until it is stored: a callback that
+    // cancels must find its own thread there, not an empty one.
+    std::lock_guard<std::mutex> stored(state->mutex);
     state->thread = std::thread([state, folder, names = std::move(names), recording = std::move(recording),
                                  done = std::move(done)] {
+        { std::lock_guard<std::mutex> wait(state->mutex); }
         for (std::size_t i = 0; i < names.size(); ++i) {
             if (!WaitWhileHeld(state->mutex, state->wake, state->held, state->cancel))
                 break;

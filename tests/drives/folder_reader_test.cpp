@@ -231,9 +231,13 @@ TEST_F(FolderReaderTest, StartWithAnotherFolderCancelsTheFirst)
     reader.Start(dir_.Path(), first, log.Recording("first"), log.Done());
     ASSERT_TRUE(log.WaitFor(1));
     reader.Start(other.Path(), {"x.mp4", "y.ts"}, log.Recording("second"), log.Done());
-    const std::size_t firstCount = log.Count();
     ASSERT_TRUE(log.WaitDone());
     const auto entries = log.Entries();
+    // The second read's thread may have logged already as Start returned:
+    // the first read's entries are those before the first of the second.
+    std::size_t firstCount = 0;
+    while (firstCount < entries.size() && entries[firstCount].tag == "first")
+        ++firstCount;
     ASSERT_EQ(entries.size(), firstCount + 2);
     EXPECT_LT(firstCount, first.size());
     for (std::size_t i = 0; i < firstCount; ++i)

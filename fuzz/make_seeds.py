@@ -14,6 +14,8 @@ centre, then the server, key, provider, tile server and program folder,
 each ended by a 0 byte).
 corpus/navigation/: inputs of fuzz_navigation (flags, then the address, a 0
 byte and the page base).
+corpus/drives/: inputs of fuzz_drives (a byte of kind, a byte of cap, then
+88-byte GPS records), and pick addresses and names as text.
 """
 
 import os
@@ -181,6 +183,32 @@ NAVIGATION_SEEDS = {
 }
 
 
+def drive(n, kind=0, cap=10, jump_at=None, bad_year_at=None, void_at=None):
+    out = bytes([kind, cap])
+    for i in range(n):
+        r = bytearray(record(0, second=i))
+        lat = 1046.5 + i * 0.01 + (5.0 if i == jump_at else 0.0)
+        r[0:8] = struct.pack('<d', lat)
+        if i == bad_year_at:
+            r[64:68] = struct.pack('<i', 2099)
+        if i == void_at:
+            r[46:47] = b'V'
+        out += bytes(r)
+    return out
+
+
+DRIVES_SEEDS = {
+    'steady.bin': drive(60),
+    'steady_ts.bin': drive(30, kind=1, cap=3),
+    'jump.bin': drive(20, jump_at=7),
+    'bad_year.bin': drive(20, bad_year_at=5),
+    'void.bin': drive(20, void_at=3),
+    'pick.txt': b'orvana-track:pick?recording=2&ms=61500',
+    'pick_long.txt': b'orvana-track:pick?recording=999999999&ms=999999999999999',
+    'name.txt': b'd01_2015-06-30-14-05-09.ts',
+}
+
+
 def write_all(folder, seeds):
     path = os.path.join(HERE, 'corpus', folder)
     os.makedirs(path, exist_ok=True)
@@ -196,3 +224,4 @@ if __name__ == '__main__':
     write_all('settings', SETTINGS_SEEDS)
     write_all('map_addresses', MAP_ADDRESS_SEEDS)
     write_all('navigation', NAVIGATION_SEEDS)
+    write_all('drives', DRIVES_SEEDS)

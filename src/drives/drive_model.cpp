@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 
@@ -153,8 +154,11 @@ RecordingTrack TrackOf(const std::vector<GPSRecord>& records, RecordingKind kind
         if (kind == KIND_TS && durationMs > 0)
             return static_cast<std::int64_t>(static_cast<double>(fix.record) * static_cast<double>(durationMs) /
                                              static_cast<double>(records.size()));
-        const std::int64_t ms = (fix.time - base) * 1000;
-        return ms < 0 ? 0 : ms;
+        // Absurd dates saturate, as the player's own offsets do.
+        const std::int64_t seconds = fix.time - base;
+        if (seconds <= 0)
+            return 0;
+        return seconds > INT64_MAX / 1000 ? INT64_MAX : seconds * 1000;
     };
 
     track.points.reserve(fixes.size());

@@ -327,6 +327,18 @@ TEST(TrackOf, AbsurdRecordFieldsNeverOverflowOrCrash)
     EXPECT_LE(t.points.size(), records.size());
     EXPECT_GE(t.figures.distanceM, 0.0);
     EXPECT_LE(t.figures.maxKmh, drives::kJumpKmh);
+
+    // Two fixes are too few to tell a bad date: the play time of one
+    // millions of years on saturates (under the sanitizer, an overflow
+    // fails the suite).
+    std::vector<GPSRecord> two = North(2, 36.0);
+    two[1].year = INT32_MAX;
+    const drives::RecordingTrack far = TrackOf(two, KIND_MP4, 0);
+    ASSERT_EQ(far.points.size(), 2u);
+    EXPECT_EQ(far.points[1].playMs, INT64_MAX);
+    two[0].year = INT32_MAX;
+    two[1].year = INT32_MIN;
+    EXPECT_EQ(TrackOf(two, KIND_MP4, 0).points[1].playMs, 0);
 }
 
 TEST(Simplify, KeepsTheEndsAndTheCorners)

@@ -293,6 +293,7 @@ struct Stalls {
     double p99 = 0;
     double readMs = 0;  // from the open until every recording was read
     int read = 0, total = 0;
+    int shown = 0, lost = 0;  // libVLC's pictures meanwhile
 };
 
 // Plays the first recording of `folder` as a double click does and watches
@@ -317,6 +318,7 @@ Stalls Watch(wxMainFrame* player, const Names& n, int atLeastMs)
     PumpUntil([&] { return d && d->Done() && Ms(start, Clock::now()) >= atLeastMs; }, std::chrono::seconds(120));
     s.readMs = Ms(start, Clock::now());
     timer.Stop();
+    player->GetEngine()->GetPictureCounts(&s.shown, &s.lost);
     player->GetEngine()->Stop();
     PumpUntil([] { return false; }, std::chrono::milliseconds(300));
     s.total = d ? d->Total() : 0;
@@ -404,11 +406,17 @@ int GuiPart(const Names& mp4, const Names& ts, int runs)
                     return w;
                 };
                 std::printf("\nthe event loop while playing (a 5 ms timer; %d runs each)\n", runs);
-                std::printf("%-44s %10s %10s %10s %12s\n", "", "longest", "worst", "p99", "read");
+                std::printf("%-44s %10s %10s %10s %12s %14s\n", "", "longest", "worst", "p99", "read",
+                            "pictures lost");
                 auto row = [&](const char* what, const std::vector<Stalls>& v) {
-                    std::printf("%-44s %8.1fms %8.1fms %8.1fms %10.0fms  (%d of %d read)\n", what,
+                    int shown = 0, lost = 0;
+                    for (const Stalls& s : v) {
+                        shown += s.shown;
+                        lost += s.lost;
+                    }
+                    std::printf("%-44s %8.1fms %8.1fms %8.1fms %10.0fms %6d of %-6d (%d of %d read)\n", what,
                                 median(v, &Stalls::longest), worst(v), median(v, &Stalls::p99),
-                                median(v, &Stalls::readMs), v.back().read, v.back().total);
+                                median(v, &Stalls::readMs), lost, shown + lost, v.back().read, v.back().total);
                 };
                 row("MP4 alone in its folder (baseline)", base);
                 row("MP4, its folder read meanwhile", withMp4);

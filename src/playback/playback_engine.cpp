@@ -386,6 +386,16 @@ std::int64_t PlaybackEngine::GetLength()
     return player_ ? libvlc_media_player_get_length(player_.get()) : -1;
 }
 
+bool PlaybackEngine::GetPictureCounts(int* displayed, int* lost)
+{
+    libvlc_media_stats_t stats{};
+    if (!media_ || !libvlc_media_get_stats(media_.get(), &stats))
+        return false;
+    *displayed = stats.i_displayed_pictures;
+    *lost = stats.i_lost_pictures;
+    return true;
+}
+
 std::int64_t PlaybackEngine::GetTime()
 {
     return player_ ? libvlc_media_player_get_time(player_.get()) : -1;

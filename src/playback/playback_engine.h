@@ -45,6 +45,9 @@ public:
     void Pause();
     void Stop();
     std::int64_t GetLength();
+    // libVLC's count of the open media's pictures shown and lost so far;
+    // false without media.
+    bool GetPictureCounts(int* displayed, int* lost);
     std::int64_t GetTime();
     void SetTime(std::int64_t ms);
     float GetPosition();

@@ -38,9 +38,13 @@ rows = [
     (gps, ["x.mp4", "--help"], 0, lambda o: o.startswith("Usage: orvana-gps"), ""),
     (gps, ["--bogus", "x.mp4"], 2, lambda o: o == "",
      "orvana-gps: unrecognized option '--bogus'\nUsage: orvana-gps FILE [--gpx]\n"
-     "Try 'orvana-gps --help' for more information.\n"),
+     "       orvana-gps --drives DIR [--gpx]\nTry 'orvana-gps --help' for more information.\n"),
     (gps, [], 2, lambda o: o == "",
-     "Usage: orvana-gps FILE [--gpx]\nTry 'orvana-gps --help' for more information.\n"),
+     "Usage: orvana-gps FILE [--gpx]\n       orvana-gps --drives DIR [--gpx]\n"
+     "Try 'orvana-gps --help' for more information.\n"),
+    (gps, ["--drives"], 2, lambda o: o == "",
+     "Usage: orvana-gps FILE [--gpx]\n       orvana-gps --drives DIR [--gpx]\n"
+     "Try 'orvana-gps --help' for more information.\n"),
 ]
 for program, args, status, out_ok, err in rows:
     name = f"{os.path.basename(program)} {' '.join(args)}"

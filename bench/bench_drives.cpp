@@ -1,9 +1,10 @@
 // A folder's drives made ready from a warm page cache, against the least any
 // reader must do:
 // - 1,000 MP4 recordings of 60 records: every recording's track, figures
-//   and the split into drives, against a plain loop that opens each file
-//   and reads exactly its telemetry bytes (their offsets found beforehand).
-//   Goal: within 2 x.
+//   and the split into drives, read by the folder reader as the viewer
+//   does, against a plain loop that opens
+//   each file and reads exactly its telemetry bytes (their offsets found
+//   beforehand). Goal: within 2 x.
 // - transport streams: the same, against `cat` of the files to /dev/null
 //   (the real command). Goal: within 1.2 x.
 // Medians of alternating runs, reported as ratios.
@@ -19,6 +20,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -179,12 +182,30 @@ Names Scan(const std::string& folder)
     return n;
 }
 
+// As the viewer reads a folder: the folder reader's thread, its results
+// gathered as they come, then the split.
 double Drives(const Names& n, int* fixes)
 {
-    const auto start = Clock::now();
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
     std::vector<drives::FolderRecording> recordings(n.names.size());
-    for (std::size_t i = 0; i < n.names.size(); ++i)
-        drives::ReadFolderRecording(n.folder, n.names[i], &recordings[i]);
+    drives::FolderReader reader;
+    const auto start = Clock::now();
+    reader.Start(
+        n.folder, n.names,
+        [&](int index, const drives::FolderRecording& recording) {
+            recordings[static_cast<std::size_t>(index)] = recording;
+        },
+        [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+            finished.notify_all();
+        });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        finished.wait(lock, [&] { return done; });
+    }
     const std::vector<drives::Drive> split = drives::SplitIntoDrives(recordings);
     const double ms = Ms(start, Clock::now());
     *fixes = 0;

@@ -60,6 +60,7 @@
 #include "skin/skin_tool.h"
 #include "support/desktop/temp_dir.h"
 #include "support/desktop/virtual_screen.h"
+#include "bench_toolkit.h"
 #endif
 
 extern char** environ;
@@ -274,40 +275,7 @@ int IntOption(int argc, char** argv, const char* name, int fallback)
 
 // ---- the event loop while a folder is read ---------------------------------
 
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override
-    {
-        wxInitAllImageHandlers();
-        return true;
-    }
-};
-
-volatile sig_atomic_t gXvfbGroup = 0;
-
-void OnSignal(int sig)
-{
-    if (gXvfbGroup > 0)
-        ::kill(-gXvfbGroup, SIGKILL);
-    ::_exit(128 + sig);
-}
-
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
-{
-    const auto end = Clock::now() + timeout;
-    while (!done()) {
-        if (Clock::now() >= end)
-            return false;
-        wxTheApp->ProcessPendingEvents();
-        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-            while (loop->Pending())
-                loop->Dispatch();
-        else
-            wxTheApp->Yield(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using benchkit::PumpUntil;
 
 struct Stalls {
     double longest = 0;  // ms between two runs of the timer
@@ -364,34 +332,8 @@ int GuiPart(const Names& mp4, const Names& ts, int runs)
     const Names mp4One = alone(mp4, kData + "/drives_alone_mp4");
     const Names tsOne = alone(ts, kData + "/drives_alone_ts");
 
-    const std::string temp = desktop::MakeTempDir("orvana-bench-drives-");
-    const std::string home = temp + "/home";
-    ::mkdir(home.c_str(), 0700);
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    struct sigaction sa = {};
-    sa.sa_handler = OnSignal;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP})
-        ::sigaction(sig, &sa, nullptr);
-    desktop::VirtualScreen screen;
-    if (!screen.Start(1280, 1024, temp + "/xvfb.log")) {
-        std::fprintf(stderr, "bench_drives: Xvfb did not start (see %s/xvfb.log)\n", temp.c_str());
-        return 1;
-    }
-    gXvfbGroup = screen.Pid();
-    ::setenv("DISPLAY", screen.Name().c_str(), 1);
-    ::unsetenv("WAYLAND_DISPLAY");
-    ::setenv("GDK_BACKEND", "x11", 1);
-
-    int status = 1;
-    wxApp::SetInstance(new BenchApp);
-    int wxArgc = 1;
-    char name[] = "bench_drives";
-    char* wxArgv[] = {name, nullptr};
-    if (wxEntryStart(wxArgc, wxArgv)) {
-        wxTheApp->CallOnInit();
-        delete wxLog::SetActiveTarget(new wxLogStderr);
-        wxLog::SetLogLevel(wxLOG_Message);
+    return benchkit::RunInPrivateToolkit("bench_drives", [&](const std::string&) {
+        int status = 1;
         {
             OrvanaHub hub;
             wxSkinRegistry::Destroy();
@@ -452,13 +394,8 @@ int GuiPart(const Names& mp4, const Names& ts, int runs)
             }
             wxSkinRegistry::Destroy();
         }
-        wxTheApp->OnExit();
-        wxEntryCleanup();
-    }
-    screen.Stop();
-    gXvfbGroup = 0;
-    desktop::RemoveTree(temp);
-    return status;
+        return status;
+    });
 }
 
 #endif

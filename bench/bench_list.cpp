@@ -52,6 +52,7 @@
 #include "skin/skin_tool.h"
 #include "support/desktop/temp_dir.h"
 #include "support/desktop/virtual_screen.h"
+#include "bench_toolkit.h"
 
 extern char** environ;
 
@@ -63,18 +64,9 @@ constexpr int kRecordings = 10000;
 constexpr int kListW = 453;
 constexpr int kListH = 158;
 
-volatile sig_atomic_t gXvfbGroup = 0;
-
 double Ms(Clock::duration d)
 {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-void OnSignal(int sig)
-{
-    if (gXvfbGroup > 0)
-        ::kill(-gXvfbGroup, SIGKILL);
-    ::_exit(128 + sig);
 }
 
 double Median(std::vector<double> v)
@@ -141,38 +133,8 @@ bool MakeFolder(const std::string& folder)
     return CountEntries(folder) == kRecordings;
 }
 
-// ---- the toolkit ------------------------------------------------------------
-
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override
-    {
-        wxInitAllImageHandlers();
-        return true;
-    }
-};
-
-bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
-{
-    const auto end = Clock::now() + timeout;
-    while (!done()) {
-        if (Clock::now() >= end)
-            return false;
-        wxTheApp->ProcessPendingEvents();
-        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-            while (loop->Pending())
-                loop->Dispatch();
-        else
-            wxTheApp->Yield(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
-void Pump(std::chrono::milliseconds duration)
-{
-    PumpUntil([] { return false; }, duration);
-}
+using benchkit::Pump;
+using benchkit::PumpUntil;
 
 // ---- 1. filling the list ----------------------------------------------------
 
@@ -429,53 +391,11 @@ int Main(int argc, char** argv)
         return 1;
     }
 
-    const std::string temp = desktop::MakeTempDir("orvana-bench-list-");
-    if (temp.empty())
-        return 1;
-    const std::string home = temp + "/home";
-    ::mkdir(home.c_str(), 0700);
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-
-    struct sigaction sa = {};
-    sa.sa_handler = OnSignal;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP})
-        ::sigaction(sig, &sa, nullptr);
-
-    desktop::VirtualScreen screen;
-    if (!screen.Start(1280, 1024, temp + "/xvfb.log")) {
-        std::fprintf(stderr, "bench_list: Xvfb did not start (see %s/xvfb.log; Debian: xvfb)\n", temp.c_str());
-        return 1;
-    }
-    gXvfbGroup = screen.Pid();
-    const std::string display = screen.Name();
-    ::setenv("DISPLAY", display.c_str(), 1);
-    ::unsetenv("WAYLAND_DISPLAY");
-    ::setenv("GDK_BACKEND", "x11", 1);
-    std::printf("Xvfb %s, %d recordings in %s\n", display.c_str(), kRecordings, options.folder.c_str());
-    std::fflush(stdout);
-
-    int status = 1;
-    wxApp::SetInstance(new BenchApp);
-    int wxArgc = 1;
-    char* wxArgv[] = {argv[0], nullptr};
-    const bool started = wxEntryStart(wxArgc, wxArgv);
-    if (!started) {
-        std::fprintf(stderr, "bench_list: cannot start the toolkit on %s\n", display.c_str());
-    } else {
-        wxTheApp->CallOnInit();
-        delete wxLog::SetActiveTarget(new wxLogStderr);
-        // The toolkit's debug messages from building the window set would
-        // bury the table.
-        wxLog::SetLogLevel(wxLOG_Message);
-        status = RunInToolkit(options);
-        wxTheApp->OnExit();
-        wxEntryCleanup();
-    }
-    screen.Stop();
-    gXvfbGroup = 0;
-    desktop::RemoveTree(temp);
-    return status;
+    return benchkit::RunInPrivateToolkit("bench_list", [&](const std::string& display) {
+        std::printf("Xvfb %s, %d recordings in %s\n", display.c_str(), kRecordings, options.folder.c_str());
+        std::fflush(stdout);
+        return RunInToolkit(options);
+    });
 }
 
 }  // namespace

@@ -53,6 +53,38 @@ std::int64_t WallSeconds(std::int64_t year, std::int64_t month, std::int64_t day
     return days * 86400 + hour * 3600 + minute * 60 + second;
 }
 
+// sin and asin of the small angles between consecutive fixes by their
+// series (the next term lies some 20 orders of magnitude below the value,
+// far under a double's last bit); the library's beyond. Reading a folder
+// takes a few per fix, and the series cost a fraction of the calls.
+constexpr double kSmallAngle = 1e-3;
+
+double SmallSin(double x)
+{
+    if (!(std::fabs(x) < kSmallAngle))
+        return std::sin(x);
+    const double x2 = x * x;
+    return x * (1.0 - x2 / 6.0 * (1.0 - x2 / 20.0));
+}
+
+double SmallAsin(double s)
+{
+    if (!(s < kSmallAngle))
+        return std::asin(s);
+    const double s2 = s * s;
+    return s * (1.0 + s2 / 6.0 * (1.0 + 0.45 * s2));
+}
+
+// The haversine formula, the latitudes' cosines given (a track takes each
+// fix's once).
+double Haversine(double dLatRadians, double dLonRadians, double cos1, double cos2)
+{
+    const double sinP = SmallSin(dLatRadians / 2);
+    const double sinL = SmallSin(dLonRadians / 2);
+    const double h = sinP * sinP + cos1 * cos2 * sinL * sinL;
+    return 2.0 * kEarthRadiusM * SmallAsin(std::sqrt(std::min(1.0, h)));
+}
+
 bool Placeable(double lat, double lon)
 {
     return std::isfinite(lat) && std::isfinite(lon) && std::fabs(lat) <= 90.0 && std::fabs(lon) <= 180.0;
@@ -111,12 +143,7 @@ void SetAverage(Figures* f)
 
 double HaversineMeters(double lat1, double lon1, double lat2, double lon2)
 {
-    const double p1 = Radians(lat1);
-    const double p2 = Radians(lat2);
-    const double dp = p2 - p1;
-    const double dl = Radians(lon2 - lon1);
-    const double a = std::sin(dp / 2) * std::sin(dp / 2) + std::cos(p1) * std::cos(p2) * std::sin(dl / 2) * std::sin(dl / 2);
-    return 2.0 * kEarthRadiusM * std::asin(std::sqrt(std::min(1.0, a)));
+    return Haversine(Radians(lat2 - lat1), Radians(lon2 - lon1), std::cos(Radians(lat1)), std::cos(Radians(lat2)));
 }
 
 RecordingTrack TrackOf(const std::vector<GPSRecord>& records, RecordingKind kind, std::int64_t durationMs)
@@ -173,7 +200,6 @@ RecordingTrack TrackOf(const std::vector<GPSRecord>& records, RecordingKind kind
         p.record = b.record;
         p.playMs = playMs(b);
         track.points.push_back(p);
-        // The haversine formula with each fix's cosine taken once.
         const double cosLat = std::cos(Radians(b.lat));
         const double cosA = cosPrevious;
         cosPrevious = cosLat;
@@ -183,10 +209,7 @@ RecordingTrack TrackOf(const std::vector<GPSRecord>& records, RecordingKind kind
         const std::int64_t step = b.time - a.time;
         if (step <= 0)
             continue;
-        const double sinP = std::sin(Radians(b.lat - a.lat) / 2);
-        const double sinL = std::sin(Radians(b.lon - a.lon) / 2);
-        const double h = sinP * sinP + cosA * cosLat * sinL * sinL;
-        const double metres = 2.0 * kEarthRadiusM * std::asin(std::sqrt(std::min(1.0, h)));
+        const double metres = Haversine(Radians(b.lat - a.lat), Radians(b.lon - a.lon), cosA, cosLat);
         const double kmh = metres / static_cast<double>(step) * 3.6;
         if (!(kmh <= kJumpKmh))
             continue;

@@ -33,6 +33,7 @@ bool FileByteSource::Open(const char* path)
     fd_ = fd;
     position_ = 0;
     failedAt_ = -1;
+    size_ = static_cast<std::int64_t>(st.st_size);
     return true;
 }
 
@@ -74,15 +75,9 @@ bool FileByteSource::Seek(std::int64_t position)
 
 std::int64_t FileByteSource::Size() const
 {
-    if (fd_ < 0)
-        return -1;
-    struct stat st;
-    if (::fstat(fd_, &st) != 0) {
-        if (failedAt_ < 0)
-            failedAt_ = position_;
-        return -1;
-    }
-    return static_cast<std::int64_t>(st.st_size);
+    // As the open found it: a walk takes the size once, and each reader
+    // call opens the file afresh.
+    return fd_ >= 0 ? size_ : -1;
 }
 
 std::size_t MemoryByteSource::Read(void* dst, std::size_t n)

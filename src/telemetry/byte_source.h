@@ -49,6 +49,7 @@ public:
 private:
     int fd_ = -1;
     std::int64_t position_ = 0;
+    std::int64_t size_ = -1;
     mutable std::int64_t failedAt_ = -1;
 };
 

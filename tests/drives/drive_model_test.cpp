@@ -68,6 +68,28 @@ TEST(Haversine, KnownDistances)
     }
 }
 
+// The formula with the library's functions throughout: the short pairs of a
+// track are worked out by series, which must agree to the last digits.
+double LibraryHaversine(double lat1, double lon1, double lat2, double lon2)
+{
+    const double r = 3.14159265358979323846 / 180.0;
+    const double a = std::pow(std::sin((lat2 - lat1) * r / 2), 2) +
+                     std::cos(lat1 * r) * std::cos(lat2 * r) * std::pow(std::sin((lon2 - lon1) * r / 2), 2);
+    return 2 * drives::kEarthRadiusM * std::asin(std::sqrt(a));
+}
+
+TEST(Haversine, ShortPairsAgreeWithTheLibrarysFunctions)
+{
+    for (double lat : {0.0, 10.775, -45.5, 70.0, 89.9})
+        for (double step : {1e-7, 1e-5, 1e-4, 1e-3, 0.01, 0.05, 0.06, 0.1, 1.0})
+            for (double bearing : {0.0, 0.7, 1.57, 3.0}) {
+                const double lat2 = lat + step * std::cos(bearing), lon2 = 106.0 + step * std::sin(bearing);
+                const double want = LibraryHaversine(lat, 106.0, lat2, lon2);
+                EXPECT_NEAR(drives::HaversineMeters(lat, 106.0, lat2, lon2), want, 1e-12 * std::max(1.0, want))
+                    << lat << " " << step << " " << bearing;
+            }
+}
+
 TEST(TrackOf, FiguresOfGeneratedTracks)
 {
     struct Case {

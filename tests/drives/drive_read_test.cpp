@@ -149,7 +149,7 @@ TEST(ReadMovieDurationMs, HeadersOfBothVersionsAndBrokenOnes)
         be(mvhd, 4);
         m.insert(m.end(), {'m', 'v', 'h', 'd'});
         be(static_cast<std::uint64_t>(version) << 24, 4);
-        be(0, version == 1 ? 16 : 8);
+        m.resize(m.size() + (version == 1 ? 16 : 8), 0);  // creation and change times
         be(timescale, 4);
         be(duration, version == 1 ? 8 : 4);
         m.resize(m.size() + 80, 0);

@@ -322,8 +322,16 @@ TEST(ViewerSoak, FiftyRecordingsWithTheMapFollowingAndTheSpeedBesideCvlc)
     for (long n : threadSeries)
         threadTrend += " " + std::to_string(n);
     report.Line(threadTrend);
-    const long threadsEarly = median({threadSeries.begin() + 1, threadSeries.begin() + 5});
-    const long threadsLate = median({threadSeries.end() - 4, threadSeries.end()});
+    // A reading that falls between two recordings (the one's decoder and
+    // output threads gone, the next one's not yet there) lies far below the
+    // rest and says nothing of a leak: such readings are left out first.
+    const auto playing = [](std::vector<long> v) {
+        const long most = *std::max_element(v.begin(), v.end());
+        v.erase(std::remove_if(v.begin(), v.end(), [most](long n) { return n * 4 < most * 3; }), v.end());
+        return v;
+    };
+    const long threadsEarly = median(playing({threadSeries.begin() + 1, threadSeries.begin() + 5}));
+    const long threadsLate = median(playing({threadSeries.end() - 4, threadSeries.end()}));
     EXPECT_LE(threadsLate - threadsEarly, 3) << "threads: median " << threadsEarly << " then " << threadsLate;
     EXPECT_TRUE(logLines.empty()) << logLines.front();
     EXPECT_TRUE(run.PageErrors().empty());

@@ -46,6 +46,7 @@ struct Cut {
     std::int64_t startPos = 0, endPos = 0;  // bytes: key frame's packet, first packet not copied
     std::int64_t startPts = 0, endPts = 0;  // 90 kHz, raw 33-bit
     std::int64_t cutMs = 0;
+    bool fromStart = false;  // the key frame is the file's first frame
 };
 
 bool FindCut(const std::string& path, const ts::TsProgramInfo& info, const PieceTimes& times,
@@ -63,13 +64,18 @@ bool FindCut(const std::string& path, const ts::TsProgramInfo& info, const Piece
     std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
     if (!packet)
         return false;
-    const std::int64_t zero = static_cast<std::int64_t>(info.startPts);
+    // Play time 0 is the first video frame, as for MP4 clips.
+    const AVStream* vs = in->streams[video];
+    const std::int64_t zero = vs->start_time != AV_NOPTS_VALUE ? vs->start_time % kWrap
+                                                                : static_cast<std::int64_t>(info.startPts);
     const std::int64_t from = times.fromMs * 90, to = times.toMs * 90;
     auto play = [&](std::int64_t pts) { return ((pts - zero) % kWrap + kWrap) % kWrap; };
 
     // Seek a little before the start and read on; where that lands past the
     // key frame, seek further back, at last to the file's start.
     for (std::int64_t margin : {3000, 15000, -1}) {
+        const bool atStart = margin < 0 || from - margin * 90 <= 0;
+        bool first = true;
         if (margin < 0)
             av_seek_frame(in.get(), -1, 0, AVSEEK_FLAG_BYTE);
         else
@@ -93,10 +99,13 @@ bool FindCut(const std::string& path, const ts::TsProgramInfo& info, const Piece
             if (!isVideo)
                 continue;
             const std::int64_t t = play(pts);
+            const bool firstFrame = first && atStart;
+            first = false;
             if (!started) {
-                if (t > from && !key)
+                if (t > from && !key && !(firstFrame && isKey))
                     break;  // landed too late
-                if (t <= from && isKey) {
+                if ((t <= from || firstFrame) && isKey && (!key || t <= from)) {
+                    cut->fromStart = firstFrame;
                     key = true;
                     cut->startPos = pos;
                     cut->startPts = pts;
@@ -287,6 +296,10 @@ bool TsClip::Piece(std::size_t index, const ClipPiece& piece)
     Cut cut;
     if (!FindCut(piece.path, info, times, fileEnd, &cut))
         return Fail(name + " holds no key frame to cut at.");
+    // Cut at the first frame, the clip keeps what comes before it too (the
+    // first second's telemetry lies just ahead of the frame).
+    if (cut.fromStart)
+        cut.startPos = info.layout.first;
     if (index == 0) {
         streams_ = info.elementaryPids;
         telemetryPid_ = info.telemetryPid;

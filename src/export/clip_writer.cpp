@@ -159,6 +159,11 @@ bool WriteClip(const std::vector<ClipPiece>& pieces, const std::string& outPath,
         return false;
     }
 
+    // mkstemp makes the file private; a clip is as readable as any file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+
     // Pieces weigh by their length in time; an open end counts as a minute.
     std::vector<double> weights;
     for (const ClipPiece& piece : pieces)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "export/clip_writer.h"
+#include "platform/platform.h"
 #include "playback/recording_telemetry.h"
 #include "support/desktop/temp_dir.h"
 #include "telemetry/mp4_reader.h"
@@ -233,6 +234,32 @@ TEST(FreeClipName, NumbersFromOneKeepingTheExtension)
         });
         EXPECT_EQ(name, c.expected);
     }
+}
+
+}  // namespace
+
+int RunClipCommand(int argc, char** argv);
+
+namespace {
+
+int Command(std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(&a[0]);
+    return RunClipCommand(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(ClipCommand, ExitStatuses)
+{
+    desktop::TempDir dir("clip_cli_");
+    const std::string out = dir.Path() + "/c.mp4", src = Fixture("drive_moov_last.mp4");
+    EXPECT_EQ(Command({src, "--from", "2.5", "--to", "6", "-o", out}), 0);
+    EXPECT_TRUE(platform::PathExists(out));
+    EXPECT_EQ(Command({src, "--from", "1", "--to", "3", "-o", out}), 1) << "an existing OUT is refused";
+    EXPECT_EQ(Command({src, "--from", "x", "--to", "3", "-o", out + "2"}), 2);
+    EXPECT_EQ(Command({src, "--to", "3"}), 2);
+    EXPECT_EQ(Command({Fixture("missing.mp4"), "--from", "1", "--to", "3", "-o", out + "3"}), 1);
 }
 
 }  // namespace

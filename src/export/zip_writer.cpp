@@ -1,5 +1,6 @@
 #include "export/zip_writer.h"
 
+#include <algorithm>
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
@@ -156,7 +157,8 @@ bool ZipWriter::CopyInto(int fd, std::uint64_t size, bool deflate, const ExportP
         read += static_cast<std::uint64_t>(got);
         crc = crc32(crc, in.get(), static_cast<uInt>(got));
         if (!deflate) {
-            if (got > 0 && std::fwrite(in.get(), 1, static_cast<std::size_t>(got), file_) != static_cast<std::size_t>(got))
+            const std::size_t have = static_cast<std::size_t>(got);
+            if (have > 0 && std::fwrite(in.get(), 1, have, file_) != have)
                 return false;
             written += static_cast<std::uint64_t>(got);
         } else {
@@ -174,7 +176,8 @@ bool ZipWriter::CopyInto(int fd, std::uint64_t size, bool deflate, const ExportP
                 written += have;
             } while (z->avail_out == 0);
         }
-        if (progress && !progress(size > 0 ? std::min(1.0, static_cast<double>(read) / static_cast<double>(size)) : 1.0))
+        const double done = size > 0 ? static_cast<double>(read) / static_cast<double>(size) : 1.0;
+        if (progress && !progress(std::min(1.0, done)))
             return false;
     }
     entry->crc = crc;
@@ -331,7 +334,7 @@ bool ZipWriter::Close()
         Put64(&end, recordOffset);
         Put32(&end, 1);
     }
-    const std::uint32_t count16 = zip64End && (forceZip64_ || count >= 0xffff) ? 0xffff : static_cast<std::uint32_t>(count);
+    const std::uint32_t count16 = forceZip64_ || count >= 0xffff ? 0xffff : static_cast<std::uint32_t>(count);
     Put32(&end, 0x06054b50);
     Put16(&end, 0);
     Put16(&end, 0);

@@ -304,8 +304,12 @@ TEST(GpsFormats, CsvRows)
               "Drive 2 \x01\xff,south_west.ts,2,2024-05-02T08:30:00Z,-33.868800,-0.127800,12.35\n");
     const struct {
         std::string in, out;
-    } fields[] = {{"a", "a"}, {"a,b", "\"a,b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"two\nlines", "\"two\nlines\""},
-                  {"cr\r", "\"cr\r\""}, {"", ""}};
+    } fields[] = {{"a", "a"},
+                  {"a,b", "\"a,b\""},
+                  {"say \"hi\"", "\"say \"\"hi\"\"\""},
+                  {"two\nlines", "\"two\nlines\""},
+                  {"cr\r", "\"cr\r\""},
+                  {"", ""}};
     for (const auto& f : fields)
         EXPECT_EQ(exporting::CsvField(f.in), f.out) << f.in;
 }

@@ -209,6 +209,7 @@ bool ZipWriter::AddFile(const std::string& entryName, const std::string& source,
     // The sizes are patched in after the data; room for their ZIP64 form is
     // kept where the source is large enough to need it.
     const bool zip64 = forceZip64_ || MayNeedZip64(src.size);
+    entry.zip64 = zip64;
     std::string header;
     Put32(&header, 0x04034b50);
     Put16(&header, zip64 ? kNeedZip64 : kNeedPlain);
@@ -266,8 +267,9 @@ bool ZipWriter::Close()
     const std::uint64_t directoryOffset = static_cast<std::uint64_t>(start < 0 ? 0 : start);
     std::string directory;
     for (const Entry& e : entries_) {
-        const bool bigSize = forceZip64_ || e.size >= kMax32;
-        const bool bigCompressed = forceZip64_ || e.compressed >= kMax32;
+        // Sizes in the ZIP64 field where the local header has them there.
+        const bool bigSize = forceZip64_ || e.zip64 || e.size >= kMax32;
+        const bool bigCompressed = forceZip64_ || e.zip64 || e.compressed >= kMax32;
         const bool bigOffset = forceZip64_ || e.offset >= kMax32;
         std::string extra;
         // Only the fields marked in the record, in this order.
@@ -285,7 +287,7 @@ bool ZipWriter::Close()
         }
         Put32(&directory, 0x02014b50);
         Put16(&directory, kMadeBy);
-        Put16(&directory, zip64Extra.empty() && !MayNeedZip64(e.size) ? kNeedPlain : kNeedZip64);
+        Put16(&directory, zip64Extra.empty() ? kNeedPlain : kNeedZip64);
         Put16(&directory, kUtf8Names);
         Put16(&directory, e.method);
         Put16(&directory, e.time);

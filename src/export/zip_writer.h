@@ -42,6 +42,8 @@ private:
         std::uint64_t compressed = 0, size = 0, offset = 0;
         std::uint16_t method = 0;
         std::uint16_t time = 0, date = 0;
+        // Its local header carries the sizes in a ZIP64 field.
+        bool zip64 = false;
     };
     bool Write(const std::string& bytes);
     bool CopyInto(int fd, std::uint64_t size, bool deflate, const ExportProgress& progress, Entry* entry);

@@ -1,5 +1,7 @@
 #include "export/gps_formats.h"
 
+#include "telemetry/recording_kind.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -235,6 +237,13 @@ const char* GpsFormatExtension(GpsFormat format)
     case GpsFormat::kKml: return ".kml";
     }
     return "";
+}
+
+ExportTrack TrackOfRecording(const std::vector<GPSRecord>& records, const std::string& name, std::int64_t durationMs)
+{
+    ExportTrack track{name, {{name, {}}}};
+    track.segments.front().points = drives::TrackOf(records, GetRecordingKind(name.c_str()), durationMs).points;
+    return track;
 }
 
 }  // namespace exporting

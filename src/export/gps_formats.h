@@ -40,6 +40,11 @@ std::string KmlText(const std::vector<ExportTrack>& tracks, const std::vector<Ex
 // a row per point.
 std::string CsvText(const std::vector<ExportTrack>& tracks);
 
+// One recording's records (a clip's, say) as a track of one segment, both
+// named `name`; the kind comes from the name, the play times from
+// `durationMs` as the player reads them.
+ExportTrack TrackOfRecording(const std::vector<GPSRecord>& records, const std::string& name, std::int64_t durationMs);
+
 enum class GpsFormat { kCsv, kGpx, kKml };
 // "csv", "gpx", "kml" (any case); false for another.
 bool ParseGpsFormat(const std::string& text, GpsFormat* format);

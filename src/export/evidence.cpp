@@ -108,7 +108,9 @@ bool RenameNoReplace(const std::string& from, const std::string& to)
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-// The whole job's progress: bytes done against bytes in all.
+// The whole job's progress: bytes done against bytes in all. Where the
+// bytes still to come are known better (the clip's are only known once it
+// is cut), the rest of the share is spread over them instead.
 class JobProgress {
 public:
     JobProgress(const ExportProgress& progress, std::int64_t total) : progress_(progress), total_(total) {}
@@ -116,24 +118,37 @@ public:
     bool Add(std::int64_t bytes)
     {
         done_ += bytes;
-        return Report(done_);
+        return Report(Share(done_));
     }
     // Tells a share of the next `bytes` without adding them yet.
-    bool Part(std::int64_t bytes, double share) { return Report(done_ + static_cast<std::int64_t>(bytes * share)); }
+    bool Part(std::int64_t bytes, double share) { return Report(Share(done_ + static_cast<std::int64_t>(bytes * share))); }
+    void Rebase(std::int64_t remaining)
+    {
+        base_ = Share(done_);
+        done_ = 0;
+        total_ = remaining;
+    }
+    bool Finish() { return Report(1.0); }
     bool Cancelled() const { return cancelled_; }
 
 private:
-    bool Report(std::int64_t done)
+    double Share(std::int64_t done) const
+    {
+        const double part = total_ > 0 ? std::min(1.0, static_cast<double>(done) / total_) : 1.0;
+        return base_ + (1.0 - base_) * part;
+    }
+    bool Report(double share)
     {
         if (cancelled_)
             return false;
-        if (progress_ && !progress_(total_ > 0 ? std::min(1.0, static_cast<double>(done) / total_) : 1.0))
+        if (progress_ && !progress_(share))
             cancelled_ = true;
         return !cancelled_;
     }
     const ExportProgress& progress_;
     std::int64_t total_;
     std::int64_t done_ = 0;
+    double base_ = 0;
     bool cancelled_ = false;
 };
 
@@ -413,6 +428,15 @@ bool PackageWriter::WriteZip()
 {
     const std::string suffix = temporary_.substr(temporary_.rfind('-') + 1);
     zipTemporary_ = request_.parentFolder + "/." + request_.packageName + ".zip.partial-" + suffix;
+    std::int64_t remaining = 0;
+    for (const std::string& relative : outcome_->files) {
+        struct stat st;
+        if (!IsText(relative) && ::stat((temporary_ + "/" + relative).c_str(), &st) == 0)
+            remaining += st.st_size;
+        else
+            remaining += kTextWeight;
+    }
+    job_->Rebase(remaining);
     ZipWriter zip;
     if (!zip.Open(zipTemporary_)) {
         zipTemporary_.clear();  // not ours: it was there before
@@ -536,7 +560,7 @@ bool PackageWriter::Write()
             return Fail(request_.packageName + " could not be written.");
     if (request_.zip && !WriteZip())
         return false;
-    if (!job_->Add(0))
+    if (!job_->Finish())
         return Fail("Cancelled.");
     return Finish();
 }

@@ -116,6 +116,9 @@ const char kStyle[] =
     "svg { width: 100%; height: auto; border: 1px solid #888; }\n"
     "img { max-width: 100%; max-height: 120mm; }\n"
     "figcaption { font-size: 9pt; color: #333; }\n"
+    ".stills { page-break-before: always; break-before: page; }\n"
+    "@media print { h2 { page-break-after: avoid; break-after: avoid; } th { background: #eee; "
+    "-webkit-print-color-adjust: exact; print-color-adjust: exact; } }\n"
     "@media screen { body { max-width: 180mm; margin: 10mm auto; } }\n";
 
 std::string RecordingSection(const ReportRecording& r, int number)
@@ -316,7 +319,7 @@ std::string ReportHtml(const ReportContent& content)
            "<figcaption>Drawn from the GPS fixes of the recordings, north up; no map.</figcaption>\n</figure>\n";
 
     if (!content.stills.empty()) {
-        out += "<h2>Still pictures</h2>\n";
+        out += "<h2 class=\"stills\">Still pictures</h2>\n";
         for (const std::string& still : content.stills)
             out += "<figure>\n<img src=\"" + UrlPath(still) + "\" alt=\"" + HtmlEscape(still) +
                    "\">\n<figcaption>" + HtmlEscape(still) + "</figcaption>\n</figure>\n";

@@ -388,8 +388,10 @@ bool PackageWriter::WriteClipPart(ReportContent* report)
         return true;
     if (::mkdir((temporary_ + "/clip").c_str(), 0777) != 0)
         return Fail("The folder clip could not be made.");
-    const std::string name = FreeClipName(temporary_ + "/clip/", BaseName(request_.clip.front().path),
-                                          [](const std::string& path) { return platform::PathExists(path); });
+    // The free name's path in the folder; the package lists it by name.
+    const std::string name =
+        BaseName(FreeClipName(temporary_ + "/clip/", BaseName(request_.clip.front().path),
+                              [](const std::string& path) { return platform::PathExists(path); }));
     if (name.empty())
         return Fail("No name is free for the clip.");
     const std::string relative = "clip/" + name;

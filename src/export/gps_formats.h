@@ -45,4 +45,12 @@ enum class GpsFormat { kCsv, kGpx, kKml };
 bool ParseGpsFormat(const std::string& text, GpsFormat* format);
 const char* GpsFormatExtension(GpsFormat format);  // ".csv", ".gpx", ".kml"
 
+// Text for XML character data and attribute values: the markup characters
+// as entities, control bytes as '?' (XML 1.0 has no place for them) and
+// each byte of broken UTF-8 as U+FFFD.
+std::string XmlEscape(const std::string& text);
+// A CSV field, quoted where the text holds a separator, a quote or a line
+// break.
+std::string CsvField(const std::string& text);
+
 }  // namespace exporting

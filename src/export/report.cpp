@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "platform/platform.h"
 
 namespace exporting {
 
@@ -123,11 +122,11 @@ const char kStyle[] =
 
 std::string RecordingSection(const ReportRecording& r, int number)
 {
-    std::string out = "<section>\n<h2>Recording " + std::to_string(number) + ": " + HtmlEscape(r.name) +
+    std::string out = "<section>\n<h2>Recording " + std::to_string(number) + ": " + XmlEscape(r.name) +
                       "</h2>\n<table>\n";
-    out += Row("File", HtmlEscape("recordings/" + r.name));
+    out += Row("File", XmlEscape("recordings/" + r.name));
     out += Row("Size", std::to_string(r.size) + " bytes");
-    out += Row("SHA-256", "<span class=\"hash\">" + HtmlEscape(r.sha256) + "</span>");
+    out += Row("SHA-256", "<span class=\"hash\">" + XmlEscape(r.sha256) + "</span>");
     const std::vector<drives::TrackPoint>& points = r.track.points;
     if (r.nameTime >= 0)
         out += Row("Camera clock (file name)", LocalWallText(r.nameTime));
@@ -151,27 +150,6 @@ std::string RecordingSection(const ReportRecording& r, int number)
 }
 
 }  // namespace
-
-std::string HtmlEscape(const std::string& text)
-{
-    const std::string shown = platform::FileNameForDisplay(text);
-    std::string out;
-    out.reserve(shown.size());
-    for (char c : shown) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default:
-            // Control bytes are not allowed in XML 1.0 and mean nothing here.
-            if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f)
-                out += c;
-        }
-    }
-    return out;
-}
 
 bool ClockOffset(const ReportRecording& recording, std::int64_t* seconds)
 {
@@ -270,9 +248,9 @@ std::string PathSvg(const std::vector<std::vector<drives::TrackPoint>>& segments
 std::string ReportHtml(const ReportContent& content)
 {
     std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-                      HtmlEscape(content.title) + "</title>\n<style>\n" + kStyle + "</style>\n</head>\n<body>\n";
-    out += "<h1>" + HtmlEscape(content.title) + "</h1>\n<table>\n";
-    out += Row("Package made", HtmlEscape(content.madeAt));
+                      XmlEscape(content.title) + "</title>\n<style>\n" + kStyle + "</style>\n</head>\n<body>\n";
+    out += "<h1>" + XmlEscape(content.title) + "</h1>\n<table>\n";
+    out += Row("Package made", XmlEscape(content.madeAt));
     out += Row("Recordings", std::to_string(content.recordings.size()));
     out += Row("Total distance", DistanceText(content.figures.distanceM));
     out += Row("Maximum speed", SpeedText(content.figures.maxKmh));
@@ -282,7 +260,7 @@ std::string ReportHtml(const ReportContent& content)
     out += "<section>\n<h2>" + std::string(content.clip.empty() ? "The drive" : "The marked span") +
            "</h2>\n<table>\n";
     if (!content.clip.empty()) {
-        out += Row("Clip", HtmlEscape(content.clip));
+        out += Row("Clip", XmlEscape(content.clip));
         out += Row("Clip length", DurationText(static_cast<double>(content.clipDurationMs) / 1000));
     }
     if (content.span.empty()) {
@@ -292,7 +270,7 @@ std::string ReportHtml(const ReportContent& content)
         out += Row("End", PointText(content.span.back()));
     }
     for (const ExportMark& m : content.marks)
-        out += "<tr><th>" + HtmlEscape(m.name) + "</th><td>" +
+        out += "<tr><th>" + XmlEscape(m.name) + "</th><td>" +
                (m.time >= 0 ? GpsTimeText(m.time) + ", " : std::string()) + PlaceText(m.latitude, m.longitude) +
                "</td></tr>\n";
     out += "</table>\n</section>\n";
@@ -302,7 +280,7 @@ std::string ReportHtml(const ReportContent& content)
            "time minus the GPS time at the recording's start.</p>\n<table>\n";
     for (const ReportRecording& r : content.recordings) {
         std::int64_t offset = 0;
-        out += "<tr><th>" + HtmlEscape(r.name) + "</th><td>" +
+        out += "<tr><th>" + XmlEscape(r.name) + "</th><td>" +
                (ClockOffset(r, &offset) ? OffsetText(offset) : std::string("not known (no time in the name or no fix)")) +
                "</td></tr>\n";
     }
@@ -321,8 +299,8 @@ std::string ReportHtml(const ReportContent& content)
     if (!content.stills.empty()) {
         out += "<h2 class=\"stills\">Still pictures</h2>\n";
         for (const std::string& still : content.stills)
-            out += "<figure>\n<img src=\"" + UrlPath(still) + "\" alt=\"" + HtmlEscape(still) +
-                   "\">\n<figcaption>" + HtmlEscape(still) + "</figcaption>\n</figure>\n";
+            out += "<figure>\n<img src=\"" + UrlPath(still) + "\" alt=\"" + XmlEscape(still) +
+                   "\">\n<figcaption>" + XmlEscape(still) + "</figcaption>\n</figure>\n";
     }
     return out + "</body>\n</html>\n";
 }

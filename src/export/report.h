@@ -56,8 +56,4 @@ bool ClockOffset(const ReportRecording& recording, std::int64_t* seconds);
 // "+07:00:02", "-00:30:00", "+00:00:00".
 std::string OffsetText(std::int64_t seconds);
 
-// Text made safe for HTML and XML element content and attribute values
-// (shown as valid UTF-8, control bytes dropped).
-std::string HtmlEscape(const std::string& text);
-
 }  // namespace exporting

@@ -364,7 +364,7 @@ TEST(Report, EveryTextIsEscaped)
     EXPECT_EQ(html.find("<b>"), std::string::npos);
     EXPECT_EQ(html.find("<i>"), std::string::npos);
     EXPECT_EQ(html.find('\x01'), std::string::npos);
-    EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt;.mp4"), std::string::npos);
+    EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt;?.mp4"), std::string::npos);
     EXPECT_NE(html.find("src=\"stills/a%22b%23%3F.png\""), std::string::npos);
 }
 

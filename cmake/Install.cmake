@@ -24,6 +24,7 @@ string(TIMESTAMP ORVANA_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 configure_file(${_pkg_src}/${ORVANA_APP_ID}.metainfo.xml.in ${_pkg_out}/${ORVANA_APP_ID}.metainfo.xml @ONLY)
 configure_file(${_pkg_src}/orvana.1.in ${_pkg_out}/orvana.1 @ONLY)
 configure_file(${_pkg_src}/orvana-gps.1.in ${_pkg_out}/orvana-gps.1 @ONLY)
+configure_file(${_pkg_src}/orvana-export.1.in ${_pkg_out}/orvana-export.1 @ONLY)
 configure_file(${_pkg_src}/changelog.in ${_pkg_out}/changelog @ONLY)
 
 # The bin link, relative so that it holds under any DESTDIR and prefix.
@@ -34,7 +35,7 @@ find_program(GZIP_PROGRAM gzip REQUIRED)
 set(_pkg_files)
 # Debian wants manual pages and the changelog compressed, without a name or
 # time stamp in the header (-n).
-foreach(_doc orvana.1 orvana-gps.1 changelog)
+foreach(_doc orvana.1 orvana-gps.1 orvana-export.1 changelog)
   add_custom_command(OUTPUT ${_pkg_out}/${_doc}.gz
     COMMAND ${GZIP_PROGRAM} -9nf -k ${_pkg_out}/${_doc}
     DEPENDS ${_pkg_out}/${_doc}
@@ -70,7 +71,7 @@ endforeach()
 install(CODE "file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ORVANA_PROGRAM_DIR}\")
   file(CREATE_LINK \"${ORVANA_LEAFLET_DIR}\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ORVANA_PROGRAM_DIR}/leaflet\" SYMBOLIC)")
 install(FILES ${_pkg_out}/bin/orvana DESTINATION bin)
-install(TARGETS orvana-gps RUNTIME DESTINATION bin)
+install(TARGETS orvana-gps orvana-export RUNTIME DESTINATION bin)
 
 install(FILES ${_pkg_src}/${ORVANA_APP_ID}.desktop DESTINATION share/applications)
 install(FILES ${_pkg_out}/${ORVANA_APP_ID}.metainfo.xml DESTINATION share/metainfo)
@@ -79,7 +80,8 @@ foreach(_size IN LISTS ORVANA_ICON_SIZES)
   install(FILES ${_pkg_out}/icons/${_size}x${_size}/${ORVANA_APP_ID}.png
     DESTINATION share/icons/hicolor/${_size}x${_size}/apps)
 endforeach()
-install(FILES ${_pkg_out}/orvana.1.gz ${_pkg_out}/orvana-gps.1.gz DESTINATION share/man/man1)
+install(FILES ${_pkg_out}/orvana.1.gz ${_pkg_out}/orvana-gps.1.gz ${_pkg_out}/orvana-export.1.gz
+  DESTINATION share/man/man1)
 install(FILES ${_pkg_src}/copyright ${_pkg_out}/changelog.gz DESTINATION share/doc/orvana)
 
 # The Debian package: `cpack -G DEB` in the built build folder. Installing
@@ -101,7 +103,9 @@ and shows on a street map where the car was while the video runs. It lists
 the recordings of a folder and saves still pictures.
 .
 The package also holds orvana-gps, which prints a recording's GPS records
-as CSV or as a GPX track.")
+as CSV or as a GPX track, and orvana-export, which writes clips and
+evidence packages (the recordings, a clip, GPX and KML tracks, a printable
+report and SHA-256 sums).")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

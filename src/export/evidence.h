@@ -5,6 +5,7 @@
 // that prints well. Window-free.
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct EvidenceRequest {
     std::string parentFolder;
     std::string packageName;
     bool zip = false;
+    // When the package is made, as the report gives it; 0 for now.
+    std::time_t madeAt = 0;
 };
 
 struct EvidenceOutcome {
@@ -33,13 +36,15 @@ struct EvidenceOutcome {
     std::string error;
     std::string folder;  // the package folder
     std::string zip;     // the zip beside it, when asked for
-    // Every file written into the folder, relative to it.
+    // Every file written into the folder, relative to it, SHA256SUMS last.
     std::vector<std::string> files;
 };
 
 // Writes the package into a temporary folder beside its place and renames
-// it at the end (then the zip, likewise); a failure or a cancel leaves
-// nothing behind. The recordings are only read.
+// it at the end (then the zip, likewise), never over anything that exists;
+// a failure or a cancel leaves nothing behind, and `outcome->error` names
+// the file that failed. `progress` gets the share of the bytes of the whole
+// job. The recordings are only read.
 bool WriteEvidence(const EvidenceRequest& request, const ExportProgress& progress, EvidenceOutcome* outcome);
 
 }  // namespace exporting

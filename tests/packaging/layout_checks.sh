@@ -13,6 +13,7 @@ check_layout() {
   [ "$(readlink "$root/usr/bin/orvana")" = "../lib/orvana/orvana" ] \
     || fail "usr/bin/orvana leads to $(readlink "$root/usr/bin/orvana"), not ../lib/orvana/orvana"
   [ -x "$root/usr/bin/orvana-gps" ] && [ ! -L "$root/usr/bin/orvana-gps" ] || fail "no usr/bin/orvana-gps"
+  [ -x "$root/usr/bin/orvana-export" ] && [ ! -L "$root/usr/bin/orvana-export" ] || fail "no usr/bin/orvana-export"
   local entry=$root/usr/share/applications/$app.desktop
   [ -f "$entry" ] || fail "no desktop entry"
   grep -qx 'Exec=orvana %f' "$entry" || fail "the desktop entry does not start orvana on one file"
@@ -38,7 +39,7 @@ check_layout() {
     [ "$header" = "$(printf '%08x%08x' "$size" "$size")" ] || fail "the ${size}x${size} icon's header says $header"
   done
   local page
-  for page in orvana orvana-gps; do
+  for page in orvana orvana-gps orvana-export; do
     local man=$root/usr/share/man/man1/$page.1.gz
     [ -f "$man" ] || fail "no manual page $page(1)"
     zcat "$man" | grep -q "^\.SH NAME" || fail "$page(1) has no NAME section"
@@ -71,4 +72,14 @@ check_command_lines() {
     || fail "orvana-gps: $(echo "$out" | head -n 1)"
   [ "$(echo "$out" | tail -n +2)" = "$(cat "$fixtures/drive_moov_last.csv")" ] \
     || fail "orvana-gps: the records differ from what the fixture tool wrote"
+  # orvana-export beside it: a package of a recording, checked by sha256sum.
+  local export=${gps%/*}/orvana-export work
+  out=$("$export" --version) || fail "orvana-export --version exits $?"
+  [[ $out =~ ^orvana-export\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "orvana-export --version prints '$out'"
+  work=$(mktemp -d /tmp/orvana-export-check.XXXXXX)
+  out=$("$export" evidence "$fixtures/drive_moov_last.mp4" -o "$work" 2>&1) \
+    || { rm -rf "$work"; fail "orvana-export evidence: $out"; }
+  (cd "$work"/Evidence_* && sha256sum --quiet --strict -c SHA256SUMS) >/dev/null 2>&1 \
+    || { rm -rf "$work"; fail "orvana-export evidence: the package's SHA256SUMS do not check"; }
+  rm -rf "$work"
 }

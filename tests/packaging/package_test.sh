@@ -20,10 +20,11 @@ echo "package: $deb"
 
 listing=$(dpkg-deb -c "$deb") || fail "dpkg-deb -c cannot list the package"
 for want in ' ./usr/bin/orvana -> ../lib/orvana/orvana$' ' ./usr/lib/orvana/orvana$' \
-            ' ./usr/lib/orvana/skin/skin_main.xml$' ' ./usr/bin/orvana-gps$' \
+            ' ./usr/lib/orvana/skin/skin_main.xml$' ' ./usr/bin/orvana-gps$' ' ./usr/bin/orvana-export$' \
             ' ./usr/share/applications/org.orvana.Orvana.desktop$' \
             ' ./usr/share/metainfo/org.orvana.Orvana.metainfo.xml$' \
-            ' ./usr/share/man/man1/orvana.1.gz$' ' ./usr/share/man/man1/orvana-gps.1.gz$'; do
+            ' ./usr/share/man/man1/orvana.1.gz$' ' ./usr/share/man/man1/orvana-gps.1.gz$' \
+            ' ./usr/share/man/man1/orvana-export.1.gz$'; do
   echo "$listing" | grep -q -- "$want" || fail "the package does not hold${want%$}"
 done
 echo "$listing" | grep -q ' root/root ' || fail "files are not owned by root"
@@ -62,7 +63,7 @@ if [ "${ORVANA_SYSTEM_PACKAGE_TEST:-}" = 1 ] && [ "$(id -u)" -eq 0 ]; then
   ORVANA_INSTALLED_VIEWER=/usr/bin/orvana ORVANA_INSTALLED_PROGRAM=/usr/lib/orvana/orvana "$check" \
     || { dpkg -P orvana; fail "the viewer installed on the system"; }
   dpkg -P orvana || fail "dpkg -P failed"
-  for gone in /usr/bin/orvana /usr/bin/orvana-gps /usr/lib/orvana /usr/share/applications/org.orvana.Orvana.desktop; do
+  for gone in /usr/bin/orvana /usr/bin/orvana-gps /usr/bin/orvana-export /usr/lib/orvana /usr/share/applications/org.orvana.Orvana.desktop; do
     [ ! -e "$gone" ] && [ ! -L "$gone" ] || fail "$gone is left after removal"
   done
 fi

@@ -439,6 +439,8 @@ void wxMainFrame::Init(WindowSet& windows)
     engine_->AttachEvents(&wxMainFrame::OnVlcEvent, this);
     BindVideoPanel();
     InitCaptureFolder();
+    // The export's line, gauge and button show while there is something to tell.
+    ShowExportStatus(wxEmptyString, -1);
 }
 
 void wxMainFrame::BindVideoPanel()

@@ -46,6 +46,12 @@ wxBEGIN_EVENT_TABLE(wxMainFrame, wxSkinFrame)
     EVT_SLIDER(ID_PROGRESS, wxMainFrame::OnSeek)
     EVT_SLIDER(ID_VOLUME, wxMainFrame::OnVolume)
     EVT_SLIDER(ID_SPEED_GRAPH, wxMainFrame::OnSpeedGraph)
+    EVT_BUTTON(ID_MARK_IN, wxMainFrame::OnMarkIn)
+    EVT_BUTTON(ID_MARK_OUT, wxMainFrame::OnMarkOut)
+    EVT_BUTTON(ID_SAVE_CLIP, wxMainFrame::OnSaveClip)
+    EVT_BUTTON(ID_EXPORT, wxMainFrame::OnExportMenu)
+    EVT_BUTTON(ID_CANCEL_EXPORT, wxMainFrame::OnCancelExport)
+    EVT_MENU_RANGE(ID_EXPORT_RECORDING_GPX, ID_CLEAR_MARKS, wxMainFrame::OnExportEntry)
     EVT_COMMAND(wxID_ANY, wxEVT_PLAY_NEXT, wxMainFrame::OnPlayNext)
     EVT_COMMAND(wxID_ANY, wxEVT_PLAY_AGAIN, wxMainFrame::OnPlayAgain)
     EVT_COMMAND(wxID_ANY, wxEVT_OPEN_SELECTED, wxMainFrame::OnOpenSelected)
@@ -127,13 +133,20 @@ wxMainFrame::wxMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     engine_->SetTelemetryHandler([this](const RecordingTelemetry& telemetry) { OnTelemetryPublished(telemetry); });
     driveTrackTimer_ = std::make_unique<wxTimer>(this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowDriveOnMap(); }, driveTrackTimer_->GetId());
+    exportJob_ = std::make_unique<ExportJob>([this](std::function<void()> call) { CallAfter(std::move(call)); });
+    exportStatusTimer_ = std::make_unique<wxTimer>(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowExportStatus(wxEmptyString, -1); },
+         exportStatusTimer_->GetId());
 }
 
 wxMainFrame::~wxMainFrame()
 {
     // No notification may reach this half-destroyed window: the engine stops
     // and detaches before the fields its callback reads go; the folder's
-    // reader stops before the window it reports to.
+    // reader stops before the window it reports to; an export that runs is
+    // cancelled and leaves nothing.
+    exportJob_.reset();
+    exportStatusTimer_.reset();
     engine_.reset();
     driveFeed_.reset();
     driveTrackTimer_.reset();
@@ -220,6 +233,23 @@ wxMainFrame* wxMainFrame::Build(const std::string& programFolder)
 
     c.btnCapture = MakeButton(frame, ID_CAPTURE);
     c.btnExpand = MakeButton(frame, ID_EXPAND);
+    c.btnMarkIn = MakeButton(frame, ID_MARK_IN);
+    c.btnMarkIn->SetToolTip("Mark the start of the span to keep (I)");
+    c.btnMarkOut = MakeButton(frame, ID_MARK_OUT);
+    c.btnMarkOut->SetToolTip("Mark the end of the span to keep (O)");
+    c.btnClip = MakeButton(frame, ID_SAVE_CLIP);
+    c.btnClip->SetToolTip("Save clip");
+    c.btnExport = MakeButton(frame, ID_EXPORT);
+    c.btnExport->SetToolTip("Export: clip, GPS track, evidence package");
+    // Shown while an export runs; placed by Relayout.
+    c.btnCancelExport = MakeButton(frame, ID_CANCEL_EXPORT);
+    c.btnCancelExport->SetToolTip("Cancel the export");
+    c.gaugeExport = new wxSkinGauge(frame, wxID_ANY, 1000, wxDefaultPosition, wxSize(80, 8), kControlStyle);
+    c.txtExport = new wxStaticText(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                   kControlStyle | wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE, "wxSkinStaticText");
+    c.txtExport->SetBackgroundColour(kConsole);
+    c.txtExport->SetForegroundColour(wxColour(194, 193, 194));
+    c.slnProgress->SetMarkColour(wxColour(255, 176, 32));
 
     // Placed by Relayout, right-aligned in a fixed width.
     c.txtRoadSpeed = new wxStaticText(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
@@ -257,6 +287,12 @@ wxMainFrame* wxMainFrame::Build(const std::string& programFolder)
         {"btxt_tot_hour", c.txtTotal},
         {"btxt_volume", c.txtVolume},
         {"sln_speed_graph", c.graphSpeed},
+        {"btn_mark_in", c.btnMarkIn},
+        {"btn_mark_out", c.btnMarkOut},
+        {"btn_clip", c.btnClip},
+        {"btn_export", c.btnExport},
+        {"btn_cancel_export", c.btnCancelExport},
+        {"gauge_export", c.gaugeExport},
     };
     for (const auto& [name, window] : registrations)
         registry->RegisterWindow(name, window);
@@ -279,7 +315,11 @@ void wxMainFrame::LayOut()
 {
     const PlayerControls& c = controls_;
     auto* top = new wxBoxSizer(wxHORIZONTAL);
-    top->Add(c.btnExpand, 0, 0, 0);
+    top->Add(c.btnMarkIn, 0, 0, 0);
+    top->Add(c.btnMarkOut, 0, wxLEFT, 3);
+    top->Add(c.btnClip, 0, wxLEFT, 3);
+    top->Add(c.btnExport, 0, wxLEFT, 3);
+    top->Add(c.btnExpand, 0, wxLEFT, 16);
     top->Add(c.btnCapture, 0, wxLEFT | wxBOTTOM, 5);
 
     auto* client = new wxBoxSizer(wxVERTICAL);
@@ -379,8 +419,9 @@ void wxMainFrame::Relayout()
         c.slnProgress->SetSize(width, c.slnProgress->GetSize().y);
 
     const std::string shown = platform::FileNameForDisplay(currentName_);
-    c.txtFilename->SetLabel(wxString::FromUTF8(player::CutName(shown, c.btnExpand->GetPosition().x, 8)));
+    c.txtFilename->SetLabel(wxString::FromUTF8(player::CutName(shown, c.btnMarkIn->GetPosition().x, 8)));
     PlaceRoadSpeed();
+    PlaceExportStatus();
 }
 
 void wxMainFrame::Init(WindowSet& windows)
@@ -398,6 +439,8 @@ void wxMainFrame::Init(WindowSet& windows)
     engine_->AttachEvents(&wxMainFrame::OnVlcEvent, this);
     BindVideoPanel();
     InitCaptureFolder();
+    // The export's line, gauge and button show while there is something to tell.
+    ShowExportStatus(wxEmptyString, -1);
 }
 
 void wxMainFrame::BindVideoPanel()

@@ -12,7 +12,9 @@
 
 #include <wx/timer.h>
 
+#include "app/clip_rules.h"
 #include "app/drive_feed.h"
+#include "app/export_job.h"
 #include "app/player_events.h"
 #include "app/player_rules.h"
 #include "app/player_speed.h"
@@ -25,6 +27,7 @@ class WindowSet;
 class wxCaptureFrame;
 class wxSkinButton;
 class wxSkinFilledSlider;
+class wxSkinGauge;
 class wxSkinSpeedGraph;
 class wxSkinImage;
 class wxStaticText;
@@ -44,6 +47,20 @@ enum : int {
     ID_PLAY_MODE = 211,
     ID_FASTER = 212,
     ID_SLOWER = 213,
+    ID_MARK_IN = 214,
+    ID_MARK_OUT = 215,
+    ID_SAVE_CLIP = 216,
+    ID_EXPORT = 217,
+    ID_CANCEL_EXPORT = 218,
+    // The export menu's entries.
+    ID_EXPORT_RECORDING_GPX = 230,
+    ID_EXPORT_RECORDING_KML = 231,
+    ID_EXPORT_RECORDING_CSV = 232,
+    ID_EXPORT_DRIVE_GPX = 233,
+    ID_EXPORT_DRIVE_KML = 234,
+    ID_EXPORT_DRIVE_CSV = 235,
+    ID_EXPORT_EVIDENCE = 236,
+    ID_CLEAR_MARKS = 237,
     ID_PROGRESS = 401,
     ID_VOLUME = 402,
     ID_SPEED_GRAPH = 403,
@@ -94,6 +111,15 @@ struct PlayerControls {
     // The car's speed beside the clock, and its graph over the recording.
     wxStaticText* txtRoadSpeed = nullptr;
     wxSkinSpeedGraph* graphSpeed = nullptr;
+    // Keeping a span: its marks, the clip, the export menu; and the export
+    // that runs: what it does, how far, the button that stops it.
+    wxSkinButton* btnMarkIn = nullptr;
+    wxSkinButton* btnMarkOut = nullptr;
+    wxSkinButton* btnClip = nullptr;
+    wxSkinButton* btnExport = nullptr;
+    wxSkinButton* btnCancelExport = nullptr;
+    wxSkinGauge* gaugeExport = nullptr;
+    wxStaticText* txtExport = nullptr;
 };
 
 class wxMainFrame : public wxSkinFrame, public PlayerLink {
@@ -140,6 +166,23 @@ public:
     // drives they make.
     const drives::FolderDrives* GetDrives() const override { return driveFeed_ ? &driveFeed_->Drives() : nullptr; }
     DriveFeed& GetDriveFeed() { return *driveFeed_; }
+
+    // The span to keep (player_export.cpp).
+    const player::Mark& GetMarkIn() const { return markIn_; }
+    const player::Mark& GetMarkOut() const { return markOut_; }
+    void SetMark(bool in);
+    void ClearMarks();
+    // Starts the export of a menu entry or of the clip button; false when
+    // another runs or there is nothing to export (the status line says why).
+    bool StartExport(int id);
+    bool IsExporting() const { return exportJob_ && exportJob_->Running(); }
+    // What the status line beside the volume says, and the last export's
+    // output (a file or a folder; empty after a failure).
+    wxString GetExportStatus() const;
+    const std::string& GetLastExportPath() const { return lastExportPath_; }
+    // `_Orvana/clips/`, `_Orvana/tracks/`, `_Orvana/evidence/` below the
+    // pictures folder (ending in the separator).
+    std::string ExportFolder(const char* what) const;
 
     // Does what the shortcut's button or slider does; false for a key that
     // means nothing now (the key then goes on to the focused control).
@@ -218,6 +261,24 @@ private:
     void UpdateRoadSpeed(const player::ClockReading& clock);
     void PlaceRoadSpeed();
     void OnSpeedGraph(wxCommandEvent& event);
+    // Marks, clips and exports (player_export.cpp).
+    void OnMarkIn(wxCommandEvent& event);
+    void OnMarkOut(wxCommandEvent& event);
+    void OnSaveClip(wxCommandEvent& event);
+    void OnExportMenu(wxCommandEvent& event);
+    void OnExportEntry(wxCommandEvent& event);
+    void OnCancelExport(wxCommandEvent& event);
+    void UpdateMarks();
+    void PlaceExportStatus();
+    void ShowExportStatus(const wxString& text, double share);
+    std::vector<std::string> FolderNames() const;
+    player::Mark markIn_;
+    player::Mark markOut_;
+    std::unique_ptr<ExportJob> exportJob_;
+    std::unique_ptr<wxTimer> exportStatusTimer_;
+    std::string lastExportPath_;
+    // The clock as the player showed it last: where a mark goes.
+    player::ClockReading lastClock_;
 
     bool laidOut_ = false;
     // Read by libVLC's event thread too.

@@ -78,6 +78,9 @@ void wxMainFrame::OpenRecording(const std::string& path, const std::string& name
     controls_.slnProgress->SetRange(100);
     controls_.slnProgress->SetValue(0);
     controls_.slnProgress->Refresh();
+    // The marks follow their recordings: none until this one's length is known.
+    lastClock_ = {};
+    UpdateMarks();
     controls_.txtFilename->SetLabel(
         wxString::FromUTF8(player::CutName(platform::FileNameForDisplay(name), controls_.btnExpand->GetPosition().x, 7)));
     currentName_ = name;
@@ -192,6 +195,8 @@ void wxMainFrame::OnTimeUpdate(wxCommandEvent&)
     } else {
         controls_.slnProgress->SetValue(clock.progress);
     }
+    lastClock_ = clock;
+    UpdateMarks();
     controls_.slnProgress->Refresh();
     UpdateRoadSpeed(clock);
 }

@@ -96,6 +96,8 @@ bool wxMainFrame::HandleShortcut(player::Shortcut shortcut)
     case player::Shortcut::kSlower: button = c.btnSlower; break;
     case player::Shortcut::kCapture: button = c.btnCapture; break;
     case player::Shortcut::kExpand: button = c.btnExpand; break;
+    case player::Shortcut::kMarkIn: button = c.btnMarkIn; break;
+    case player::Shortcut::kMarkOut: button = c.btnMarkOut; break;
     case player::Shortcut::kSeekBack: SeekBy(-player::kSeekStepMs); return true;
     case player::Shortcut::kSeekForward: SeekBy(player::kSeekStepMs); return true;
     case player::Shortcut::kVolumeUp:

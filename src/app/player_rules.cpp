@@ -181,6 +181,8 @@ Shortcut ShortcutFor(Key key, char32_t character, bool withCommand)
     case U'p': case U'P': return Shortcut::kPrevious;
     case U'c': case U'C': return Shortcut::kCapture;
     case U'e': case U'E': return Shortcut::kExpand;
+    case U'i': case U'I': return Shortcut::kMarkIn;
+    case U'o': case U'O': return Shortcut::kMarkOut;
     // '=' shares its key with '+' on many layouts: the unshifted key
     // speeds up too.
     case U'+': case U'=': return Shortcut::kFaster;

@@ -88,6 +88,8 @@ enum class Shortcut {
     kCapture,
     kExpand,
     kCloseCapture,
+    kMarkIn,
+    kMarkOut,
 };
 // `character` is what the key types (0 for none); `withCommand` is true
 // when Control, Alt or Meta is held: those combinations stay the focused

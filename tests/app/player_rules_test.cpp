@@ -225,6 +225,11 @@ TEST(PlayerKeys, EachKeyStandsForOneControl)
         {Key::kOther, U'C', false, Shortcut::kCapture},
         {Key::kOther, U'e', false, Shortcut::kExpand},
         {Key::kOther, U'E', false, Shortcut::kExpand},
+        {Key::kOther, U'i', false, Shortcut::kMarkIn},
+        {Key::kOther, U'I', false, Shortcut::kMarkIn},
+        {Key::kOther, U'o', false, Shortcut::kMarkOut},
+        {Key::kOther, U'O', false, Shortcut::kMarkOut},
+        {Key::kOther, U'i', true, Shortcut::kNone},
         {Key::kEscape, 0x1b, false, Shortcut::kCloseCapture},
         // Combinations with Control, Alt or Meta stay the focused control's.
         {Key::kSpace, U' ', true, Shortcut::kNone},

@@ -1,5 +1,8 @@
 #include "skin/controls/skin_sliders.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <wx/brush.h>
 #include <wx/dc.h>
 
@@ -183,7 +186,33 @@ void wxSkinFilledSlider::DrawCustom(wxDC& dc)
         dc.SetBrush(wxBrush(m_fill, wxBRUSHSTYLE_SOLID));
         dc.DrawRectangle(fill.x, fill.y, fill.width, fill.height);
     }
+    const wxSize client = GetClientSize();
+    const auto at = [&client](double share) {
+        return static_cast<int>(std::lround(std::clamp(share, 0.0, 1.0) * (client.x - 1)));
+    };
+    if (m_marks.bandFrom >= 0 && m_marks.bandTo >= m_marks.bandFrom && client.y >= 4) {
+        // Under the fill's top edge, so that both stay readable.
+        const int from = at(m_marks.bandFrom);
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(m_markColour));
+        dc.DrawRectangle(from, client.y - 3, std::max(at(m_marks.bandTo) - from, 1), 3);
+    }
+    for (double mark : {m_marks.in, m_marks.out}) {
+        if (mark < 0)
+            continue;
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(m_markColour));
+        dc.DrawRectangle(std::max(at(mark) - 1, 0), 0, 2, client.y);
+    }
     DrawThumb(dc);
+}
+
+void wxSkinFilledSlider::SetMarks(const Marks& marks)
+{
+    if (marks == m_marks)
+        return;
+    m_marks = marks;
+    Refresh(false);
 }
 
 // ---- wxSkinVSlider ----

@@ -61,11 +61,27 @@ public:
     void SetFillColour(const wxColour& colour) { m_fill = colour; }
     const wxColour& GetFillColour() const { return m_fill; }
 
+    // Marks over the groove, as shares of its length (-1 for none): a tick
+    // at each mark and a band along the marked part. Repaints.
+    struct Marks {
+        double in = -1, out = -1;
+        double bandFrom = -1, bandTo = -1;
+        bool operator==(const Marks& o) const
+        {
+            return in == o.in && out == o.out && bandFrom == o.bandFrom && bandTo == o.bandTo;
+        }
+    };
+    void SetMarks(const Marks& marks);
+    const Marks& GetMarks() const { return m_marks; }
+    void SetMarkColour(const wxColour& colour) { m_markColour = colour; }
+
 protected:
     void DrawCustom(wxDC& dc) override;
 
 private:
     wxColour m_fill{0, 0, 0};
+    Marks m_marks;
+    wxColour m_markColour{255, 176, 32};
 };
 
 // Same pictures as the horizontal slider, the thumb moving down from the top.

@@ -300,12 +300,10 @@ bool wxMainFrame::StartExport(int id)
                 return outcome;
             }
             // The span's track beside the clip, as the clip itself plays it.
-            const std::string clipName = LastPart(path);
-            exporting::ExportTrack track{clipName, {{clipName, {}}}};
-            track.segments.front().points =
-                drives::TrackOf(clip.records, GetRecordingKind(clipName.c_str()), clip.durationMs).points;
+            const std::string gpx =
+                exporting::GpxText({exporting::TrackOfRecording(clip.records, LastPart(path), clip.durationMs)});
             std::string ignored;
-            WriteNewFile(BaseName(path) + ".gpx", exporting::GpxText({track}), &ignored);
+            WriteNewFile(BaseName(path) + ".gpx", gpx, &ignored);
             outcome.ok = true;
             outcome.text = path;
             return outcome;

@@ -28,7 +28,7 @@ namespace {
 
 // Runs a shell command; its exit status, with its output (both streams) in
 // `output`.
-int Run(const std::string& command, std::string* output = nullptr)
+int RunCommand(const std::string& command, std::string* output = nullptr)
 {
     FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
     if (!pipe)
@@ -145,7 +145,7 @@ TEST_F(PlayerExportTest, SaveClipWritesAPlayableClipWithItsTrackWhilePlaybackGoe
     EXPECT_EQ(Engine()->GetState(), STATE_PLAYING);
 
     std::string output;
-    ASSERT_EQ(Run("ffprobe -v error -show_entries format=duration -of csv=p=0 " + Quoted(clip), &output), 0) << output;
+    ASSERT_EQ(RunCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 " + Quoted(clip), &output), 0) << output;
     const double seconds = std::stod(output);
     const double span = (player_->GetMarkOut().ms - player_->GetMarkIn().ms) / 1000.0;
     // Cut at the key frame at or before the mark in: one a second.
@@ -153,11 +153,11 @@ TEST_F(PlayerExportTest, SaveClipWritesAPlayableClipWithItsTrackWhilePlaybackGoe
     EXPECT_LE(seconds, span + 1.1);
 
     // Its records, as the viewer reads them, and the GPX beside it.
-    ASSERT_EQ(Run(Quoted(std::string(ORVANA_BIN_DIR) + "/orvana-gps") + " " + Quoted(clip), &output), 0) << output;
+    ASSERT_EQ(RunCommand(Quoted(std::string(ORVANA_BIN_DIR) + "/orvana-gps") + " " + Quoted(clip), &output), 0) << output;
     EXPECT_GE(CountLines(output, "") - 2, 3) << output;
     const std::string gpx = clip.substr(0, clip.size() - 4) + ".gpx";
     ASSERT_TRUE(PathExists(gpx));
-    ASSERT_EQ(Run("gpsbabel -i gpx -f " + Quoted(gpx) + " -o unicsv -F -", &output), 0) << output;
+    ASSERT_EQ(RunCommand("gpsbabel -i gpx -f " + Quoted(gpx) + " -o unicsv -F -", &output), 0) << output;
     EXPECT_GE(CountLines(output, "") - 1, 3) << output;
     EXPECT_EQ(EntriesIn(Folder("clips")), clipsBefore + 2);
 
@@ -181,7 +181,7 @@ TEST_F(PlayerExportTest, TracksOfTheRecordingAndOfItsDriveAreReadByGpsbabel)
         EXPECT_EQ(path.rfind(Folder("tracks"), 0), 0u) << path;
         EXPECT_EQ(path.substr(path.size() - 4), c.extension);
         std::string output;
-        ASSERT_EQ(Run(std::string("gpsbabel -i ") + c.babel + " -f " + Quoted(path) + " -o unicsv -F -", &output), 0)
+        ASSERT_EQ(RunCommand(std::string("gpsbabel -i ") + c.babel + " -f " + Quoted(path) + " -o unicsv -F -", &output), 0)
             << output;
         // The fixture's ten fixes, at least (the drive may hold more).
         EXPECT_GE(CountLines(output, "") - 1, 10) << path << "\n" << output;
@@ -206,11 +206,11 @@ TEST_F(PlayerExportTest, TheEvidencePackageVerifiesWithSha256sumAndHoldsTheStill
     ASSERT_FALSE(folder.empty()) << player_->GetExportStatus();
     EXPECT_EQ(folder.rfind(Folder("evidence") + "Evidence_", 0), 0u) << folder;
     std::string output;
-    EXPECT_EQ(Run("cd " + Quoted(folder) + " && sha256sum -c --strict SHA256SUMS", &output), 0) << output;
+    EXPECT_EQ(RunCommand("cd " + Quoted(folder) + " && sha256sum -c --strict SHA256SUMS", &output), 0) << output;
     EXPECT_NE(output.find("recordings/drive_moov_last.mp4: OK"), std::string::npos) << output;
     EXPECT_NE(output.find("stills/drive_moov_last_0001.PNG: OK"), std::string::npos) << output;
     EXPECT_TRUE(PathExists(folder + ".zip"));
-    EXPECT_EQ(Run("unzip -tq " + Quoted(folder + ".zip"), &output), 0) << output;
+    EXPECT_EQ(RunCommand("unzip -tq " + Quoted(folder + ".zip"), &output), 0) << output;
     // Nothing half-made is left beside it.
     for (const auto& entry : std::filesystem::directory_iterator(Folder("evidence")))
         EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << entry.path();

@@ -13,17 +13,11 @@
 
 #include "cli/export_commands.h"
 #include "export/clip_writer.h"
+#include "export/gps_formats.h"
 #include "platform/platform.h"
 
 namespace {
 
-// The GPX text of the clip's records; empty until the GPS formats land.
-std::string GpxOf(const std::vector<GPSRecord>& records, const std::string& name)
-{
-    (void)records;
-    (void)name;
-    return std::string();
-}
 
 bool Seconds(const char* text, std::int64_t* ms)
 {
@@ -124,7 +118,8 @@ int RunClipCommand(int argc, char** argv)
     }
     std::printf("%s\n%.1f s, %zu GPS records\n", path.c_str(), static_cast<double>(outcome.durationMs) / 1000.0,
                 outcome.records.size());
-    const std::string gpx = GpxOf(outcome.records, name);
+    const std::string gpx = exporting::GpxText(
+        {exporting::TrackOfRecording(outcome.records, path.substr(path.find_last_of('/') + 1), outcome.durationMs)});
     if (!gpx.empty()) {
         const std::string gpxPath = path.substr(0, path.find_last_of('.')) + ".gpx";
         if (platform::PathExists(gpxPath)) {

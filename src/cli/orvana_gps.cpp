@@ -1,6 +1,7 @@
-// orvana-gps FILE [--gpx]: prints the telemetry the viewer keeps for a
-// recording, as CSV or as a GPX track. orvana-gps --drives DIR [--gpx]: a
-// folder's recordings joined into drives, with their figures or tracks.
+// orvana-gps FILE [--format csv|gpx|kml]: prints the telemetry the viewer
+// keeps for a recording, as CSV, as a GPX track or as KML.
+// orvana-gps --drives DIR [--format ...]: a folder's recordings joined into
+// drives, with their figures or tracks.
 
 #include <cmath>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "drives/folder_reader.h"
+#include "export/gps_formats.h"
 #include "orvana_version.h"
 #include "platform/platform.h"
 #include "playback/recording_telemetry.h"
@@ -49,29 +51,12 @@ void PrintCsv(const RecordingTelemetry& t)
     }
 }
 
-std::string XmlEscape(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default:
-            // Control bytes are not allowed in XML 1.0.
-            out += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
-        }
-    }
-    return out;
-}
-
 void PrintGpx(const RecordingTelemetry& t, const std::string& name)
 {
     std::printf("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                 "<gpx version=\"1.1\" creator=\"orvana-gps\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
                 "  <trk>\n    <name>%s</name>\n    <trkseg>\n",
-                XmlEscape(name).c_str());
+                exporting::XmlEscape(name).c_str());
     for (const GPSRecord& r : t.timeline.Records()) {
         if (r.status != 'A')
             continue;
@@ -89,20 +74,6 @@ void PrintGpx(const RecordingTelemetry& t, const std::string& name)
     std::printf("    </trkseg>\n  </trk>\n</gpx>\n");
 }
 
-// A field quoted where a name holds a separator, a quote or a line break.
-std::string CsvField(const std::string& text)
-{
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        return text;
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
 void PrintDrivesCsv(const std::vector<drives::FolderRecording>& recordings, const std::vector<drives::Drive>& split)
 {
     std::printf("drive,recording,records,fixes,distance_m,duration_s,max_kmh,avg_kmh\n");
@@ -110,35 +81,35 @@ void PrintDrivesCsv(const std::vector<drives::FolderRecording>& recordings, cons
         for (int i = split[d].first; i <= split[d].last; ++i) {
             const drives::FolderRecording& r = recordings[static_cast<std::size_t>(i)];
             const drives::Figures& f = r.track.figures;
-            std::printf("%zu,%s,%d,%d,%.1f,%.3f,%.2f,%.2f\n", d + 1, CsvField(r.name).c_str(), f.records, f.fixes,
-                        f.distanceM, f.durationS, f.maxKmh, f.avgKmh);
+            std::printf("%zu,%s,%d,%d,%.1f,%.3f,%.2f,%.2f\n", d + 1, exporting::CsvField(r.name).c_str(),
+                        f.records, f.fixes, f.distanceM, f.durationS, f.maxKmh, f.avgKmh);
         }
     }
 }
 
-void PrintDrivesGpx(const std::vector<drives::FolderRecording>& recordings, const std::vector<drives::Drive>& split)
+// A track per drive, a segment per recording, for GPX and KML alike.
+std::vector<exporting::ExportTrack> DriveTracks(const std::vector<drives::FolderRecording>& recordings,
+                                                const std::vector<drives::Drive>& split)
 {
-    std::printf("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                "<gpx version=\"1.1\" creator=\"orvana-gps\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n");
+    std::vector<exporting::ExportTrack> tracks;
     for (std::size_t d = 0; d < split.size(); ++d) {
-        std::printf("  <trk>\n    <name>Drive %zu</name>\n", d + 1);
+        exporting::ExportTrack track;
+        track.name = "Drive " + std::to_string(d + 1);
         for (int i = split[d].first; i <= split[d].last; ++i) {
             const drives::FolderRecording& r = recordings[static_cast<std::size_t>(i)];
-            // GPX wants at least one point in a segment.
-            if (r.track.points.empty())
-                continue;
-            std::printf("    <trkseg>\n");
-            for (const drives::TrackPoint& p : r.track.points)
-                std::printf("      <trkpt lat=\"%.6f\" lon=\"%.6f\"><time>%s</time></trkpt>\n", p.latitude,
-                            p.longitude, drives::WallTimeText(p.time).c_str());
-            std::printf("    </trkseg>\n");
+            track.segments.push_back({r.name, r.track.points});
         }
-        std::printf("  </trk>\n");
+        tracks.push_back(std::move(track));
     }
-    std::printf("</gpx>\n");
+    return tracks;
 }
 
-int PrintDrives(const char* folder, bool gpx)
+void PrintText(const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+int PrintDrives(const char* folder, exporting::GpsFormat format)
 {
     FileScanner scanner;
     if (!scanner.Scan(folder)) {
@@ -151,32 +122,38 @@ int PrintDrives(const char* folder, bool gpx)
         drives::ReadFolderRecording(folder, name, &recordings[i++]);
     recordings.resize(i);
     const std::vector<drives::Drive> split = drives::SplitIntoDrives(recordings);
-    if (gpx)
-        PrintDrivesGpx(recordings, split);
-    else
-        PrintDrivesCsv(recordings, split);
+    switch (format) {
+    case exporting::GpsFormat::kCsv: PrintDrivesCsv(recordings, split); break;
+    case exporting::GpsFormat::kGpx: PrintText(exporting::GpxText(DriveTracks(recordings, split))); break;
+    case exporting::GpsFormat::kKml: PrintText(exporting::KmlText(DriveTracks(recordings, split))); break;
+    }
     return 0;
 }
 
-const char kUsage[] = "Usage: orvana-gps FILE [--gpx]\n"
-                      "       orvana-gps --drives DIR [--gpx]\n";
+const char kUsage[] = "Usage: orvana-gps FILE [--format csv|gpx|kml]\n"
+                      "       orvana-gps --drives DIR [--format csv|gpx|kml]\n";
 
 const char kHelp[] =
     "Prints the GPS records that the Orvana viewer reads from a dash-camera\n"
     "recording (MP4 or MPEG transport stream).\n"
     "\n"
-    "Without --gpx: a first line '# kind=<mp4|ts|other> accepted=<yes|no>\n"
-    "records=<n> duration_ms=<n>', then CSV with one row per record.\n"
+    "As CSV (the default): a first line '# kind=<mp4|ts|other> accepted=<yes|no>\n"
+    "records=<n> duration_ms=<n>', then CSV with one row per record. As GPX:\n"
+    "a GPX 1.1 track of the records with a valid fix. As KML: a KML 2.2\n"
+    "document with the recording's track as a line and pins at its start and\n"
+    "end, the fixes placed as the viewer's map places them.\n"
     "\n"
     "With --drives DIR: the folder's recordings in the viewer's order, joined\n"
     "into drives where one starts more than 120 s after the one before ended;\n"
     "CSV 'drive,recording,records,fixes,distance_m,duration_s,max_kmh,avg_kmh'\n"
     "(speeds from the GPS fixes; a recording that cannot be read has 0\n"
-    "records), or with --gpx one GPX 1.1 document with a track per drive and\n"
-    "a segment per recording.\n"
+    "records); as GPX one GPX 1.1 document with a track per drive and a\n"
+    "segment per recording; as KML one KML 2.2 document with a line per drive\n"
+    "(its recordings joined) and pins at each drive's start and end.\n"
     "\n"
     "Options:\n"
-    "  --gpx      a GPX 1.1 track of the records with a valid fix instead\n"
+    "  --format FORMAT  csv, gpx or kml (any case); csv unless given\n"
+    "  --gpx      the same as --format gpx\n"
     "  --drives DIR  the drives of a folder's recordings\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
@@ -204,10 +181,30 @@ int main(int argc, char** argv)
 {
     const char* path = nullptr;
     const char* folder = nullptr;
-    bool gpx = false;
+    bool formatGiven = false;
+    exporting::GpsFormat format = exporting::GpsFormat::kCsv;
+    // One format only: a second that differs is a contradiction.
+    auto setFormat = [&](exporting::GpsFormat wanted) {
+        if (formatGiven && wanted != format)
+            return false;
+        formatGiven = true;
+        format = wanted;
+        return true;
+    };
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--gpx") == 0) {
-            gpx = true;
+            if (!setFormat(exporting::GpsFormat::kGpx))
+                return Usage();
+        } else if (std::strcmp(argv[i], "--format") == 0) {
+            if (i + 1 >= argc)
+                return Usage();
+            exporting::GpsFormat wanted;
+            if (!exporting::ParseGpsFormat(argv[++i], &wanted)) {
+                std::fprintf(stderr, "orvana-gps: unknown format '%s'\n", argv[i]);
+                return Usage();
+            }
+            if (!setFormat(wanted))
+                return Usage();
         } else if (std::strcmp(argv[i], "--drives") == 0) {
             if (folder || i + 1 >= argc)
                 return Usage();
@@ -227,7 +224,7 @@ int main(int argc, char** argv)
         }
     }
     if (folder)
-        return path ? Usage() : PrintDrives(folder, gpx);
+        return path ? Usage() : PrintDrives(folder, format);
     if (!path)
         return Usage();
 
@@ -254,16 +251,23 @@ int main(int argc, char** argv)
                      static_cast<long long>(t.readErrorAt));
         return 1;
     }
-    if (!gpx)
+    if (format == exporting::GpsFormat::kCsv)
         std::printf("# kind=%s accepted=%s records=%d duration_ms=%d\n", KindName(t.kind),
                     t.accepted ? "yes" : "no", t.timeline.Count(), t.kind == KIND_TS ? t.streamDuration : -1);
     if (!t.accepted) {
         std::fprintf(stderr, "orvana-gps: %s is not a recording the viewer plays\n", path);
         return 1;
     }
-    if (gpx)
-        PrintGpx(t, name);
-    else
-        PrintCsv(t);
+    switch (format) {
+    case exporting::GpsFormat::kCsv: PrintCsv(t); break;
+    case exporting::GpsFormat::kGpx: PrintGpx(t, name); break;
+    case exporting::GpsFormat::kKml: {
+        // As the drives have it: the map's places, the stream's share of time.
+        const std::int64_t durationMs = t.kind == KIND_TS && t.streamDuration > 0 ? t.streamDuration : 0;
+        const drives::RecordingTrack track = drives::TrackOf(t.timeline.Records(), t.kind, durationMs);
+        PrintText(exporting::KmlText({{name, {{name, track.points}}}}));
+        break;
+    }
+    }
     return 0;
 }

@@ -40,9 +40,22 @@ std::string KmlText(const std::vector<ExportTrack>& tracks, const std::vector<Ex
 // a row per point.
 std::string CsvText(const std::vector<ExportTrack>& tracks);
 
+// One recording's records (a clip's, say) as a track of one segment, both
+// named `name`; the kind comes from the name, the play times from
+// `durationMs` as the player reads them.
+ExportTrack TrackOfRecording(const std::vector<GPSRecord>& records, const std::string& name, std::int64_t durationMs);
+
 enum class GpsFormat { kCsv, kGpx, kKml };
 // "csv", "gpx", "kml" (any case); false for another.
 bool ParseGpsFormat(const std::string& text, GpsFormat* format);
 const char* GpsFormatExtension(GpsFormat format);  // ".csv", ".gpx", ".kml"
+
+// Text for XML character data and attribute values: the markup characters
+// as entities, control bytes as '?' (XML 1.0 has no place for them) and
+// each byte of broken UTF-8 as U+FFFD.
+std::string XmlEscape(const std::string& text);
+// A CSV field, quoted where the text holds a separator, a quote or a line
+// break.
+std::string CsvField(const std::string& text);
 
 }  // namespace exporting

@@ -16,6 +16,9 @@ public:
     std::array<std::uint8_t, 32> Finish();
     // 64 lower-case hex digits, as sha256sum prints it.
     static std::string Hex(const std::array<std::uint8_t, 32>& digest);
+    // The hex digest of the whole file at `path`, read in pieces; false
+    // (and `hex` untouched) when it cannot be opened or read to its end.
+    static bool FileHex(const std::string& path, std::string* hex);
 
 private:
     void Block(const std::uint8_t* block);

@@ -14,17 +14,26 @@ namespace exporting {
 
 class ZipWriter {
 public:
+    // An archive neither closed nor discarded is removed: it is no archive.
     ~ZipWriter();
     // Creates the archive; false when it cannot be (it must not exist).
     bool Open(const std::string& path);
-    // Adds the file at `source` under `entryName` ("folder/name.ext");
-    // `deflate` compresses it. `progress` gets the share of this file done.
+    // Adds the file at `source` under `entryName` ("folder/name.ext", UTF-8,
+    // no leading '/' nor ".." part); `deflate` compresses it. `progress`
+    // gets the share of this file done and may answer false to cancel. Its
+    // modification time becomes the entry's. False when the name is refused
+    // or the source cannot be opened as a regular file (the archive stays
+    // whole without the entry), and when a read, a write or the progress
+    // stops it part-way (then Close fails too).
     bool AddFile(const std::string& entryName, const std::string& source, bool deflate,
                  const ExportProgress& progress = {});
     // Writes the central directory and closes; false when any step failed.
     bool Close();
     // Removes the archive after a failure.
     void Discard();
+    // For tests: every entry and the end records in their ZIP64 form, as
+    // sizes and offsets from 4 GiB on need them. Before Open.
+    void ForceZip64ForTests() { forceZip64_ = true; }
 
 private:
     struct Entry {
@@ -33,11 +42,16 @@ private:
         std::uint64_t compressed = 0, size = 0, offset = 0;
         std::uint16_t method = 0;
         std::uint16_t time = 0, date = 0;
+        // Its local header carries the sizes in a ZIP64 field.
+        bool zip64 = false;
     };
+    bool Write(const std::string& bytes);
+    bool CopyInto(int fd, std::uint64_t size, bool deflate, const ExportProgress& progress, Entry* entry);
     std::FILE* file_ = nullptr;
     std::string path_;
     std::vector<Entry> entries_;
     bool failed_ = false;
+    bool forceZip64_ = false;
 };
 
 }  // namespace exporting

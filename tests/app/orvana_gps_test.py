@@ -17,6 +17,11 @@ tool, fixtures = sys.argv[1], sys.argv[2]
 failures = []
 
 
+def ddmm_degrees(v):
+    d = math.trunc(v / 100)
+    return d + (v - 100 * d) / 60
+
+
 def run(*args, timeout=60):
     # Bytes, so that the reader's carriage returns stay visible.
     try:
@@ -92,6 +97,55 @@ check(all(float(p.get("lat")) < 0 and float(p.get("lon")) < 0 for p in points), 
 check(all(p.find("g:time", ns) is not None for p in points), "gpx times")
 rc, out, _ = run(os.path.join(fixtures, "no_fix.mp4"), "--gpx")
 check(rc == 0 and len(ET.fromstring(out).findall(".//g:trkpt", ns)) == 0, "no fix: no gpx points")
+
+# --format: csv and gpx are the default output and --gpx to the byte; kml
+# is the recording's track as a line with a start and an end, read back by
+# gpsbabel point for point.
+kml_ns = {"k": "http://www.opengis.net/kml/2.2"}
+for name in ("south_west.mp4", "drive.ts", "no_fix.mp4"):
+    path = os.path.join(fixtures, name)
+    plain, gpx = run(path), run(path, "--gpx")
+    for fmt, same in (("csv", plain), ("CSV", plain), ("gpx", gpx), ("Gpx", gpx)):
+        check(run(path, "--format", fmt) == same and run("--format", fmt, path) == same, f"{name} --format {fmt}")
+    rc, out, err = run(path, "--format", "kml")
+    check(rc == 0, f"{name} --format kml: exit {rc} {err[:100]!r}")
+    root = ET.fromstring(out)
+    lines = root.findall(".//k:LineString/k:coordinates", kml_ns)
+    pins = [p.findtext("k:name", namespaces=kml_ns) for p in root.findall(".//k:Placemark", kml_ns)
+            if p.find("k:Point", kml_ns) is not None]
+    with open(os.path.join(fixtures, os.path.splitext(name)[0] + ".csv")) as f:
+        rows = [r for r in csvlib.DictReader(f) if r["status"] == "A"]
+    if not rows:
+        check(not lines and not pins, f"{name} kml: placemarks without a fix")
+        continue
+    check(len(lines) == 1 and pins == ["Start", "End"], f"{name} kml: {len(lines)} lines, pins {pins}")
+    # The map's places: an MP4's stored values as they are, a stream's with
+    # the hemisphere's sign.
+    want = []
+    for r in rows:
+        lat, lon = ddmm_degrees(float(r["lat_ddmm"])), ddmm_degrees(float(r["lon_ddmm"]))
+        if name.endswith(".ts"):
+            lat, lon = (lat if r["lat_hemi"] == "N" else -lat), (lon if r["lon_hemi"] == "E" else -lon)
+        want.append((lat, lon))
+    got = [tuple(reversed([float(v) for v in c.split(",")])) for c in lines[0].text.split()]
+    check(len(got) == len(want) and all(abs(a - b) < 1e-6 for g, w in zip(got, want) for a, b in zip(g, w)),
+          f"{name} kml: line {got[:2]} against {want[:2]}")
+    if shutil.which("gpsbabel"):
+        with tempfile.NamedTemporaryFile("w", suffix=".kml", delete=False) as f:
+            f.write(out)
+        try:
+            p = subprocess.run(["gpsbabel", "-t", "-i", "kml", "-f", f.name, "-o", "unicsv", "-F", "-"],
+                               capture_output=True, text=True, timeout=60)
+        finally:
+            os.unlink(f.name)
+        babel = [tuple(float(v) for v in row[1:3]) for row in csvlib.reader(p.stdout.splitlines()[1:])]
+        check(p.returncode == 0 and len(babel) == len(want)
+              and all(abs(a - b) < 1e-6 for g, w in zip(babel, want) for a, b in zip(g, w)),
+              f"{name} kml through gpsbabel: {babel[:2]} {p.stderr[:200]}")
+for args in (("--format",), ("--format", "kmz"), ("--format", ""), ("--gpx", "--format", "kml"),
+             ("--format", "csv", "--format", "gpx")):
+    rc, out, err = run(os.path.join(fixtures, "drive.ts"), *args, timeout=10)
+    check(rc == 2 and out == "" and "Usage: orvana-gps" in err, f"{args}: {rc} {err[:80]!r}")
 
 # What is no regular file under a recording's name is refused at once, by
 # its type: exit 1, one line, nothing on standard output. A FIFO without a
@@ -224,6 +278,21 @@ try:
                             "-F", "-"], capture_output=True, text=True, timeout=60)
         check(p.returncode == 0 and len(p.stdout.splitlines()) == 1 + 30,
               f"gpsbabel read {len(p.stdout.splitlines())} lines: {p.stderr[:200]}")
+
+    # --format on drives: csv and gpx as before; kml a line per drive with
+    # every fix of its recordings, and its start and end.
+    check(run("--drives", folder, "--format", "csv", timeout=30)[1] == out, "--drives --format csv")
+    check(run("--drives", folder, "--format", "gpx", timeout=30)[1] == gpx_text, "--drives --format gpx")
+    rc, kml_text, err = run("--drives", folder, "--format", "kml", timeout=30)
+    check(rc == 0, f"--drives --format kml: exit {rc}")
+    kml = ET.fromstring(kml_text)
+    lines = kml.findall(".//k:LineString/k:coordinates", kml_ns)
+    check([len(c.text.split()) for c in lines] == [20, 10], f"--drives kml: lines {[len(c.text.split()) for c in lines]}")
+    trkpts = [(p.get("lon") + "," + p.get("lat")) for p in points]
+    check(" ".join(c.text for c in lines).split() == trkpts, "--drives kml: the line's places are the gpx points")
+    pins = [p.findtext("k:name", namespaces=kml_ns) for p in kml.findall(".//k:Placemark", kml_ns)
+            if p.find("k:Point", kml_ns) is not None]
+    check(pins == ["Start", "End", "Start", "End"], f"--drives kml: pins {pins}")
 
     # Errors: a folder that cannot be read, and the usage.
     rc, out, err = run("--drives", os.path.join(folder, "missing"), timeout=10)

@@ -25,6 +25,7 @@ def check(cond, what):
 
 
 # (program, arguments, exit status, stdout test, stderr)
+gps_usage = "Usage: orvana-gps FILE [--format csv|gpx|kml]\n       orvana-gps --drives DIR [--format csv|gpx|kml]\n"
 viewer_unknown = "orvana: unrecognized option '{}'\nTry 'orvana --help' for more information.\n"
 rows = [
     (viewer, ["--version"], 0, lambda o: o == f"orvana {version}\n", ""),
@@ -34,16 +35,20 @@ rows = [
     (viewer, ["--help=x"], 2, lambda o: o == "", viewer_unknown.format("--help=x")),
     (viewer, ["--Version"], 2, lambda o: o == "", viewer_unknown.format("--Version")),
     (gps, ["--version"], 0, lambda o: o == f"orvana-gps {version}\n", ""),
-    (gps, ["--help"], 0, lambda o: o.startswith("Usage: orvana-gps FILE [--gpx]\n") and "--gpx" in o, ""),
+    (gps, ["--help"], 0, lambda o: o.startswith("Usage: orvana-gps FILE [--format csv|gpx|kml]\n")
+     and "--format FORMAT" in o and "--gpx" in o, ""),
     (gps, ["x.mp4", "--help"], 0, lambda o: o.startswith("Usage: orvana-gps"), ""),
     (gps, ["--bogus", "x.mp4"], 2, lambda o: o == "",
-     "orvana-gps: unrecognized option '--bogus'\nUsage: orvana-gps FILE [--gpx]\n"
-     "       orvana-gps --drives DIR [--gpx]\nTry 'orvana-gps --help' for more information.\n"),
+     "orvana-gps: unrecognized option '--bogus'\n" + gps_usage + "Try 'orvana-gps --help' for more information.\n"),
+    (gps, ["x.mp4", "--format", "kmz"], 2, lambda o: o == "",
+     "orvana-gps: unknown format 'kmz'\n" + gps_usage + "Try 'orvana-gps --help' for more information.\n"),
+    (gps, ["x.mp4", "--format"], 2, lambda o: o == "",
+     gps_usage + "Try 'orvana-gps --help' for more information.\n"),
     (gps, [], 2, lambda o: o == "",
-     "Usage: orvana-gps FILE [--gpx]\n       orvana-gps --drives DIR [--gpx]\n"
+     gps_usage +
      "Try 'orvana-gps --help' for more information.\n"),
     (gps, ["--drives"], 2, lambda o: o == "",
-     "Usage: orvana-gps FILE [--gpx]\n       orvana-gps --drives DIR [--gpx]\n"
+     gps_usage +
      "Try 'orvana-gps --help' for more information.\n"),
 ]
 for program, args, status, out_ok, err in rows:

@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
 }
 
 #include "export/clip_parts.h"
@@ -43,6 +45,22 @@ struct PacketFree {
 };
 
 constexpr AVRational kMicro = {1, 1000000};
+
+// The muxer warns on standard error for every clip ("codec frame size is not
+// set" for the copied AAC track), which tells the user nothing. libav*'s log
+// is process-wide, and a callback of our own would also take the messages of
+// libVLC's decoders on the viewer's other threads, so only the level is
+// lowered: once, at the first clip, to errors, and never raised where it is
+// lower already (the telemetry reader silences it). Our failure sentences
+// come from return codes, not from the log.
+void QuietLibavWarnings()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (av_log_get_level() > AV_LOG_ERROR)
+            av_log_set_level(AV_LOG_ERROR);
+    });
+}
 
 bool Copied(const AVStream* s)
 {
@@ -267,6 +285,7 @@ bool Mp4Clip::Finish()
 bool WriteMp4Pieces(const std::vector<ClipPiece>& pieces, const std::string& tempPath, const std::string& outName,
                     int fd, ProgressTicker* ticker, ClipOutcome* outcome)
 {
+    QuietLibavWarnings();
     Mp4Clip clip(tempPath, outName, ticker, outcome);
     for (std::size_t i = 0; i < pieces.size(); ++i)
         if (!clip.Piece(i, pieces[i]))

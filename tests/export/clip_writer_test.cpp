@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -260,6 +261,39 @@ TEST(ClipCommand, ExitStatuses)
     EXPECT_EQ(Command({src, "--from", "x", "--to", "3", "-o", out + "2"}), 2);
     EXPECT_EQ(Command({src, "--to", "3"}), 2);
     EXPECT_EQ(Command({Fixture("missing.mp4"), "--from", "1", "--to", "3", "-o", out + "3"}), 1);
+}
+
+// In a process of its own (libav*'s log state is process-wide): a clip
+// writes nothing on standard error, a refusal exactly its sentence.
+TEST(ClipCommand, StandardErrorHoldsOnlyOurSentences)
+{
+    struct Case {
+        const char* source;
+        const char* args;
+        const char* out;
+        int status;
+        const char* err;
+    } cases[] = {
+        {"drive_moov_last.mp4", "--from 2.5 --to 6", "a.MP4", 0, ""},
+        {"drive.ts", "--from 2.5 --to 6", "a.ts", 0, ""},
+        {"missing.mp4", "--from 1 --to 3", "b.mp4", 1, "orvana-export: missing.mp4 could not be read.\n"},
+        {"cut_short.mp4", "--from 1 --to 3", "c.mp4", 1,
+         "orvana-export: cut_short.mp4 is damaged or could not be read.\n"},
+        {"not_a_stream.ts", "--from 1 --to 3", "d.ts", 1,
+         "orvana-export: not_a_stream.ts is damaged or no transport stream.\n"},
+        {"drive_moov_last.mp4", "--from 2 --to 60", "e.mp4", 1,
+         "orvana-export: The times lie outside drive_moov_last.mp4, which is 10.0 s long.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " " + c.args);
+        desktop::TempDir dir("clip_stderr_");
+        const std::string err = dir.Path() + "/err";
+        const int status = RunTimed("'" ORVANA_BIN_DIR "/clip_command_main' '" + Fixture(c.source) + "' " + c.args +
+                                    " -o '" + dir.Path() + "/" + c.out + "' >/dev/null 2>'" + err + "'");
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        EXPECT_EQ(desktop::ReadFile(err), c.err);
+    }
 }
 
 }  // namespace

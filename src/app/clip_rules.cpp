@@ -34,24 +34,32 @@ MarkedSpan SpanOfMarks(const Mark& in, const Mark& out, const std::string& folde
         span.error = "Set a mark first (I for the start, O for the end).";
         return span;
     }
-    Mark from = in;
-    Mark to = out;
-    int first = from.IsSet() ? IndexOf(names, from.name) : -1;
-    int last = to.IsSet() ? IndexOf(names, to.name) : -1;
-    if ((from.IsSet() && first < 0) || (to.IsSet() && last < 0)) {
-        span.error = "A marked recording is no longer in the folder.";
+    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    const auto pathOf = [&prefix](const Mark& mark) { return mark.path.empty() ? prefix + mark.name : mark.path; };
+    // One recording: one piece, wherever it was played from.
+    if (!in.IsSet() || !out.IsSet() || in.name == out.name) {
+        const Mark& mark = in.IsSet() ? in : out;
+        std::int64_t from = in.IsSet() ? in.ms : 0;
+        std::int64_t to = out.IsSet() ? out.ms : -1;
+        if (to >= 0 && to < from)
+            std::swap(from, to);
+        if (to >= 0 && to == from) {
+            span.error = "The marks are at the same moment.";
+            return span;
+        }
+        span.pieces.push_back({pathOf(mark), std::max<std::int64_t>(from, 0), to});
+        span.names.push_back(mark.name);
         return span;
     }
-    // One mark: the rest of its recording.
-    if (!from.IsSet()) {
-        from = Mark{to.name, 0};
-        first = last;
+    Mark from = in;
+    Mark to = out;
+    int first = IndexOf(names, from.name);
+    int last = IndexOf(names, to.name);
+    if (first < 0 || last < 0) {
+        span.error = "A marked recording is not in the folder.";
+        return span;
     }
-    if (!to.IsSet()) {
-        to = Mark{from.name, -1};
-        last = first;
-    }
-    if (first > last || (first == last && to.ms >= 0 && to.ms < from.ms)) {
+    if (first > last) {
         std::swap(from, to);
         std::swap(first, last);
     }
@@ -59,18 +67,14 @@ MarkedSpan SpanOfMarks(const Mark& in, const Mark& out, const std::string& folde
         span.error = "The marks lie in two drives: set both in one drive.";
         return span;
     }
-    if (first == last && to.ms >= 0 && to.ms <= from.ms) {
-        span.error = "The marks are at the same moment.";
-        return span;
-    }
-    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     for (int i = first; i <= last; ++i) {
+        const std::string& name = names[static_cast<std::size_t>(i)];
         exporting::ClipPiece piece;
-        piece.path = prefix + names[static_cast<std::size_t>(i)];
+        piece.path = i == first ? pathOf(from) : i == last ? pathOf(to) : prefix + name;
         piece.fromMs = i == first ? std::max<std::int64_t>(from.ms, 0) : 0;
         piece.toMs = i == last ? to.ms : -1;
         span.pieces.push_back(piece);
-        span.names.push_back(names[static_cast<std::size_t>(i)]);
+        span.names.push_back(name);
     }
     return span;
 }
@@ -96,11 +100,16 @@ SliderMarks MarksOnSlider(const Mark& in, const Mark& out, const std::string& pl
             marks.bandFrom = 0.0, marks.bandTo = marks.out;
         return marks;
     }
+    if (in.name == out.name) {
+        if (in.name == playing)
+            marks.bandFrom = std::min(marks.in, marks.out), marks.bandTo = std::max(marks.in, marks.out);
+        return marks;
+    }
     const int playingAt = IndexOf(names, playing);
     int first = IndexOf(names, in.name);
     int last = IndexOf(names, out.name);
     double from = marks.in, to = marks.out;
-    if (first > last || (first == last && out.ms < in.ms)) {
+    if (first > last) {
         std::swap(first, last);
         std::swap(from, to);
     }

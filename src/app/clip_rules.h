@@ -15,6 +15,9 @@ namespace player {
 struct Mark {
     std::string name;  // the recording's file name; empty for no mark
     std::int64_t ms = 0;
+    // Where it was played from: a recording opened from outside the folder
+    // is cut from there.
+    std::string path;
     bool IsSet() const { return !name.empty(); }
 };
 
@@ -30,7 +33,8 @@ struct MarkedSpan {
 // scanner's order, `split` their drives; an empty split counts as one
 // drive). Marks the wrong way round are swapped. With one mark only, the
 // span runs to the end of its recording (mark in) or from its start (mark
-// out). Both marks must lie in one drive.
+// out). Marks in two recordings must both be in the folder, in one drive;
+// marks in one recording need no folder.
 MarkedSpan SpanOfMarks(const Mark& in, const Mark& out, const std::string& folder,
                        const std::vector<std::string>& names, const std::vector<drives::Drive>& split);
 

@@ -277,7 +277,8 @@ private:
     std::unique_ptr<ExportJob> exportJob_;
     std::unique_ptr<wxTimer> exportStatusTimer_;
     std::string lastExportPath_;
-    // The clock as the player showed it last: where a mark goes.
+    // The clock as the player shows it now, and as it showed it last.
+    player::ClockReading ReadClock() const;
     player::ClockReading lastClock_;
 
     bool laidOut_ = false;

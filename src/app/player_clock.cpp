@@ -157,21 +157,10 @@ void wxMainFrame::LayOutPicture()
         picture->SetSize(rect);
 }
 
-void wxMainFrame::OnTimeUpdate(wxCommandEvent&)
+player::ClockReading wxMainFrame::ReadClock() const
 {
-    // The clock starts a little before the first picture reaches the
-    // screen: the map's engine, hundreds of milliseconds of work in three
-    // processes, waits until the video has played a moment.
-    if (!videoShown_ && windows_ && engine_->GetTime() >= kMapAfterPlayedMs) {
-        videoShown_ = true;
-        windows_->VideoShown();
-    }
     player::ClockReading clock;
     const auto telemetry = engine_->Telemetry();
-    // Its first pictures are up and its map position sent (a transport
-    // stream's once its own pass is in): the folder's reader goes on.
-    if (driveFeed_->Held() && engine_->GetTime() >= kMapAfterPlayedMs && !telemetry->pending)
-        driveFeed_->ReleaseHold();
     if (telemetry->kind == KIND_TS) {
         // Until the pass tells the stream's duration, libVLC's length stands
         // in; also for good when the pass could not read the file whole.
@@ -182,11 +171,30 @@ void wxMainFrame::OnTimeUpdate(wxCommandEvent&)
         else
             clock = player::StreamClock(engine_->GetPosition(), total);
     } else {
-        mediaLength_ = engine_->GetLength();
-        clock = player::MediaClock(mediaLength_, engine_->GetTime());
+        clock = player::MediaClock(engine_->GetLength(), engine_->GetTime());
     }
     if (engine_->GetState() == STATE_STOPPED)
         clock = player::StoppedClock(clock);
+    return clock;
+}
+
+void wxMainFrame::OnTimeUpdate(wxCommandEvent&)
+{
+    // The clock starts a little before the first picture reaches the
+    // screen: the map's engine, hundreds of milliseconds of work in three
+    // processes, waits until the video has played a moment.
+    if (!videoShown_ && windows_ && engine_->GetTime() >= kMapAfterPlayedMs) {
+        videoShown_ = true;
+        windows_->VideoShown();
+    }
+    const auto telemetry = engine_->Telemetry();
+    // Its first pictures are up and its map position sent (a transport
+    // stream's once its own pass is in): the folder's reader goes on.
+    if (driveFeed_->Held() && engine_->GetTime() >= kMapAfterPlayedMs && !telemetry->pending)
+        driveFeed_->ReleaseHold();
+    if (telemetry->kind != KIND_TS)
+        mediaLength_ = engine_->GetLength();
+    const player::ClockReading clock = ReadClock();
     controls_.txtElapsed->SetLabel(player::FormatElapsed(clock.elapsed));
     controls_.txtTotal->SetLabel(player::FormatTotal(clock.total));
     if (clock.unknown) {

@@ -131,7 +131,7 @@ void wxMainFrame::SetMark(bool in)
     if (currentName_.empty() || (state != STATE_PLAYING && state != STATE_PAUSED))
         return;
     player::Mark& mark = in ? markIn_ : markOut_;
-    mark = player::Mark{currentName_, lastClock_.elapsed};
+    mark = player::Mark{currentName_, ReadClock().elapsed, currentPath_};
     UpdateMarks();
     ShowExportStatus(wxString::Format("%s at %s", in ? "Mark in" : "Mark out",
                                       wxString::FromUTF8(player::FormatElapsed(mark.ms))),
@@ -351,6 +351,7 @@ bool wxMainFrame::StartExport(int id)
     } else if (id == ID_EXPORT_EVIDENCE) {
         exporting::EvidenceRequest request;
         std::vector<std::string> recordings{currentName_};
+        std::vector<std::string> paths{currentPath_};
         if (markIn_.IsSet() || markOut_.IsSet()) {
             const player::MarkedSpan span =
                 player::SpanOfMarks(markIn_, markOut_, folder_, names, folder.Drives());
@@ -359,22 +360,26 @@ bool wxMainFrame::StartExport(int id)
                 return false;
             }
             recordings = span.names;
+            paths.clear();
+            for (const exporting::ClipPiece& piece : span.pieces)
+                paths.push_back(piece.path);
             request.clip = span.pieces;
         }
-        const std::string prefix = folder_.empty() || folder_.back() == '/' ? folder_ : folder_ + "/";
         std::vector<std::string> captures;
         std::error_code failed;
         for (const auto& entry : std::filesystem::directory_iterator(captureFolder_, failed))
             captures.push_back(entry.path().filename().string());
         std::vector<exporting::ExportSegment> segments;
+        request.recordings = paths;
         for (const std::string& name : recordings) {
-            request.recordings.push_back(prefix + name);
             for (const std::string& still : player::CapturesOf(captures, name))
                 request.stills.push_back(captureFolder_ + still);
             segments.push_back(SegmentOf(folder, name, name == currentName_ ? &playing : nullptr));
         }
         request.marks = marksOf(segments);
+        // The package's folder goes right below it, named without a separator.
         request.parentFolder = ExportFolder("evidence");
+        request.parentFolder.pop_back();
         const std::string base = player::EvidencePackageName(recordings.front(), LocalWallSeconds());
         request.zip = true;
         doing = "Making evidence package";
@@ -382,7 +387,7 @@ bool wxMainFrame::StartExport(int id)
             ExportJob::Outcome outcome;
             if (!MakeFolder(request.parentFolder, &outcome.text))
                 return outcome;
-            const std::string free = FreeName(request.parentFolder, base, "");
+            const std::string free = FreeName(request.parentFolder + "/", base, "");
             if (free.empty()) {
                 outcome.text = "The evidence folder is full.";
                 return outcome;

@@ -11,6 +11,15 @@ using player::Mark;
 
 namespace {
 
+Mark M(const char* name, std::int64_t ms, const char* path = "")
+{
+    Mark mark;
+    mark.name = name;
+    mark.ms = ms;
+    mark.path = path;
+    return mark;
+}
+
 const std::vector<std::string> kNames = {"a.MP4", "b.MP4", "c.MP4", "d.MP4"};
 
 drives::Drive DriveOf(int first, int last)
@@ -48,8 +57,11 @@ TEST_P(SpanOfMarksTest, CutsTheRightStretches)
     ASSERT_EQ(span.pieces.size(), c.pieces.size());
     ASSERT_EQ(span.names.size(), c.pieces.size());
     for (std::size_t i = 0; i < c.pieces.size(); ++i) {
-        EXPECT_EQ(span.pieces[i].path, "/card/" + c.pieces[i].path) << i;
-        EXPECT_EQ(span.names[i], c.pieces[i].path) << i;
+        const std::string& expected = c.pieces[i].path;
+        // Pieces named by a whole path come from outside the folder.
+        const bool outside = expected[0] == '/';
+        EXPECT_EQ(span.pieces[i].path, outside ? expected : "/card/" + expected) << i;
+        EXPECT_EQ(span.names[i], outside ? expected.substr(expected.rfind('/') + 1) : expected) << i;
         EXPECT_EQ(span.pieces[i].fromMs, c.pieces[i].from) << i;
         EXPECT_EQ(span.pieces[i].toMs, c.pieces[i].to) << i;
     }
@@ -62,21 +74,28 @@ INSTANTIATE_TEST_SUITE_P(
     Marks, SpanOfMarksTest,
     ::testing::Values(
         SpanCase{"none", {}, {}, kOneDrive, {}},
-        SpanCase{"one recording", {"b.MP4", 2500}, {"b.MP4", 6000}, kOneDrive, {{"b.MP4", 2500, 6000}}},
-        SpanCase{"the wrong way round", {"b.MP4", 6000}, {"b.MP4", 2500}, kOneDrive, {{"b.MP4", 2500, 6000}}},
+        SpanCase{"one recording", M("b.MP4", 2500), M("b.MP4", 6000), kOneDrive, {{"b.MP4", 2500, 6000}}},
+        SpanCase{"the wrong way round", M("b.MP4", 6000), M("b.MP4", 2500), kOneDrive, {{"b.MP4", 2500, 6000}}},
         SpanCase{"over three recordings",
-                 {"a.MP4", 15000},
-                 {"c.MP4", 4000},
+                 M("a.MP4", 15000),
+                 M("c.MP4", 4000),
                  kOneDrive,
                  {{"a.MP4", 15000, -1}, {"b.MP4", 0, -1}, {"c.MP4", 0, 4000}}},
-        SpanCase{"back over two", {"c.MP4", 4000}, {"b.MP4", 9000}, kOneDrive,
+        SpanCase{"back over two", M("c.MP4", 4000), M("b.MP4", 9000), kOneDrive,
                  {{"b.MP4", 9000, -1}, {"c.MP4", 0, 4000}}},
-        SpanCase{"mark in alone", {"b.MP4", 2000}, {}, kOneDrive, {{"b.MP4", 2000, -1}}},
-        SpanCase{"mark out alone", {}, {"d.MP4", 7000}, kOneDrive, {{"d.MP4", 0, 7000}}},
-        SpanCase{"no drives read yet", {"a.MP4", 1000}, {"b.MP4", 1000}, {}, {{"a.MP4", 1000, -1}, {"b.MP4", 0, 1000}}},
-        SpanCase{"in two drives", {"b.MP4", 1000}, {"c.MP4", 1000}, kTwoDrives, {}},
-        SpanCase{"at one moment", {"b.MP4", 1000}, {"b.MP4", 1000}, kOneDrive, {}},
-        SpanCase{"a recording gone", {"gone.MP4", 1000}, {"b.MP4", 1000}, kOneDrive, {}}),
+        SpanCase{"mark in alone", M("b.MP4", 2000), {}, kOneDrive, {{"b.MP4", 2000, -1}}},
+        SpanCase{"mark out alone", {}, M("d.MP4", 7000), kOneDrive, {{"d.MP4", 0, 7000}}},
+        SpanCase{"no drives read yet", M("a.MP4", 1000), M("b.MP4", 1000), {}, {{"a.MP4", 1000, -1}, {"b.MP4", 0, 1000}}},
+        SpanCase{"in two drives", M("b.MP4", 1000), M("c.MP4", 1000), kTwoDrives, {}},
+        SpanCase{"at one moment", M("b.MP4", 1000), M("b.MP4", 1000), kOneDrive, {}},
+        SpanCase{"a recording gone", M("gone.MP4", 1000), M("b.MP4", 1000), kOneDrive, {}},
+        SpanCase{"one recording from outside the folder",
+                 M("x.MP4", 3000, "/elsewhere/x.MP4"),
+                 M("x.MP4", 1000, "/elsewhere/x.MP4"),
+                 kOneDrive,
+                 {{"/elsewhere/x.MP4", 1000, 3000}}},
+        SpanCase{"from the folder into a recording from outside", M("b.MP4", 1000), M("x.MP4", 1000, "/e/x.MP4"),
+                 kOneDrive, {}}),
     [](const ::testing::TestParamInfo<SpanCase>& param) {
         std::string name;
         for (const char* p = param.param.what; *p; ++p)
@@ -86,8 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MarksOnSliderTest, TheBandCoversThePlayingRecordingsPartOfTheSpan)
 {
-    const Mark in{"a.MP4", 5000};
-    const Mark out{"c.MP4", 15000};
+    const Mark in = M("a.MP4", 5000);
+    const Mark out = M("c.MP4", 15000);
     struct Case {
         const char* playing;
         double in, out, from, to;
@@ -106,8 +125,8 @@ TEST(MarksOnSliderTest, TheBandCoversThePlayingRecordingsPartOfTheSpan)
     EXPECT_DOUBLE_EQ(swapped.bandTo, 1.0);
     EXPECT_DOUBLE_EQ(player::MarksOnSlider(in, out, "a.MP4", 0, kNames).in, -1);
     // A mark past the recording's end (its length known only roughly) stays on the slider.
-    EXPECT_DOUBLE_EQ(player::MarksOnSlider({"b.MP4", 30000}, {}, "b.MP4", 20000, kNames).in, 1.0);
-    const player::SliderMarks alone = player::MarksOnSlider({}, {"b.MP4", 5000}, "b.MP4", 20000, kNames);
+    EXPECT_DOUBLE_EQ(player::MarksOnSlider(M("b.MP4", 30000), {}, "b.MP4", 20000, kNames).in, 1.0);
+    const player::SliderMarks alone = player::MarksOnSlider({}, M("b.MP4", 5000), "b.MP4", 20000, kNames);
     EXPECT_DOUBLE_EQ(alone.bandFrom, 0.0);
     EXPECT_DOUBLE_EQ(alone.bandTo, 0.25);
 }

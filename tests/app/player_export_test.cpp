@@ -157,7 +157,7 @@ TEST_F(PlayerExportTest, SaveClipWritesAPlayableClipWithItsTrackWhilePlaybackGoe
     EXPECT_GE(CountLines(output, "") - 2, 3) << output;
     const std::string gpx = clip.substr(0, clip.size() - 4) + ".gpx";
     ASSERT_TRUE(PathExists(gpx));
-    ASSERT_EQ(RunCommand("gpsbabel -i gpx -f " + Quoted(gpx) + " -o unicsv -F -", &output), 0) << output;
+    ASSERT_EQ(RunCommand("gpsbabel -t -i gpx -f " + Quoted(gpx) + " -o unicsv -F -", &output), 0) << output;
     EXPECT_GE(CountLines(output, "") - 1, 3) << output;
     EXPECT_EQ(EntriesIn(Folder("clips")), clipsBefore + 2);
 
@@ -181,7 +181,7 @@ TEST_F(PlayerExportTest, TracksOfTheRecordingAndOfItsDriveAreReadByGpsbabel)
         EXPECT_EQ(path.rfind(Folder("tracks"), 0), 0u) << path;
         EXPECT_EQ(path.substr(path.size() - 4), c.extension);
         std::string output;
-        ASSERT_EQ(RunCommand(std::string("gpsbabel -i ") + c.babel + " -f " + Quoted(path) + " -o unicsv -F -", &output), 0)
+        ASSERT_EQ(RunCommand(std::string("gpsbabel -t -i ") + c.babel + " -f " + Quoted(path) + " -o unicsv -F -", &output), 0)
             << output;
         // The fixture's ten fixes, at least (the drive may hold more).
         EXPECT_GE(CountLines(output, "") - 1, 10) << path << "\n" << output;

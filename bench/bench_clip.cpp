@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "bench_stats.h"
 #include "export/clip_writer.h"
 
 namespace {
@@ -98,20 +99,8 @@ double Clip(const std::string& source, std::int64_t fromMs, std::int64_t toMs, c
     return ms;
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-int IntOption(int argc, char** argv, const char* name, int fallback)
-{
-    const std::size_t length = std::strlen(name);
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], name, length) == 0 && argv[i][length] == '=')
-            return std::atoi(argv[i] + length + 1);
-    return fallback;
-}
+using bench::IntOption;
+using bench::Median;
 
 struct Case {
     const char* label;

@@ -37,6 +37,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench_stats.h"
 #include "drives/folder_reader.h"
 #include "recordings/file_scanner.h"
 
@@ -255,20 +256,8 @@ double Cat(const Names& n)
     return ms;
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-int IntOption(int argc, char** argv, const char* name, int fallback)
-{
-    const std::size_t length = std::strlen(name);
-    for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], name, length) == 0 && argv[i][length] == '=')
-            return std::atoi(argv[i] + length + 1);
-    return fallback;
-}
+using bench::IntOption;
+using bench::Median;
 
 
 #ifdef ORVANA_BENCH_GUI

@@ -17,6 +17,7 @@
 #include "skin/controls/skin_buttons.h"
 #include "skin/controls/skin_sliders.h"
 #include "support/gui_test.h"
+#include "support/run_command.h"
 #include "support/temp_files.h"
 
 using namespace std::chrono_literals;
@@ -26,30 +27,16 @@ using testsupport::PumpUntil;
 
 namespace {
 
-// Runs a shell command; its exit status, with its output (both streams) in
-// `output`.
+// Runs a shell command (bounded in time); its exit status, with its output
+// (both streams) in `output`.
 int RunCommand(const std::string& command, std::string* output = nullptr)
 {
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return -1;
-    std::string text;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        text.append(buffer, n);
-    const int status = ::pclose(pipe);
-    if (output)
-        *output = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testsupport::RunCommand("sh -c " + testsupport::ShellQuoted(command + " 2>&1"), output);
 }
 
 std::string Quoted(const std::string& path)
 {
-    std::string out = "'";
-    for (char c : path)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
+    return testsupport::ShellQuoted(path);
 }
 
 int CountLines(const std::string& text, const std::string& start)

@@ -18,8 +18,12 @@
 #include "export/evidence.h"
 #include "export/report.h"
 #include "support/desktop/temp_dir.h"
+#include "support/run_command.h"
 
 namespace {
+
+using testsupport::RunCommand;
+using testsupport::ShellQuoted;
 
 const std::string kFixtures = ORVANA_FIXTURES_DIR;
 // The camera names its files by its local clock; the fixtures' GPS time
@@ -27,13 +31,6 @@ const std::string kFixtures = ORVANA_FIXTURES_DIR;
 const char kFirst[] = "d01_2024-05-01-15-30-02.mp4";
 const char kSecond[] = "d02_2024-05-01-15-30-12.ts";
 
-std::string Quoted(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 bool Copy(const std::string& from, const std::string& to)
 {
@@ -57,26 +54,10 @@ std::vector<std::string> Names(const std::string& folder)
     return names;
 }
 
-// Standard output of a shell command (under a time limit), and its status.
-int Shell(const std::string& command, std::string* out = nullptr)
-{
-    FILE* p = ::popen(("timeout 60 " + command).c_str(), "r");
-    if (!p)
-        return -1;
-    std::string text;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;)
-        text.append(buffer, n);
-    const int status = ::pclose(p);
-    if (out)
-        *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 std::string Sha256Of(const std::string& path)
 {
     std::string out;
-    Shell("sha256sum " + Quoted(path), &out);
+    RunCommand("sha256sum " + ShellQuoted(path), &out);
     return out.substr(0, 64);
 }
 
@@ -145,27 +126,27 @@ TEST_F(Evidence, TwoRecordingsWithAClipCheckWithTheRealTools)
     ASSERT_NE(clip, files.end());
 
     std::string out;
-    EXPECT_EQ(Shell("sh -c " + Quoted("cd " + Quoted(outcome.folder) + " && sha256sum --strict -c SHA256SUMS"), &out),
+    EXPECT_EQ(RunCommand("sh -c " + ShellQuoted("cd " + ShellQuoted(outcome.folder) + " && sha256sum --strict -c SHA256SUMS"), &out),
               0)
         << out;
     EXPECT_EQ(Lines(out), static_cast<int>(outcome.files.size()) - 1) << out;
 
-    EXPECT_EQ(Shell("unzip -tq " + Quoted(outcome.zip) + " 2>&1", &out), 0) << out;
-    EXPECT_EQ(Shell("unzip -Z1 " + Quoted(outcome.zip), &out), 0);
+    EXPECT_EQ(RunCommand("unzip -tq " + ShellQuoted(outcome.zip) + " 2>&1", &out), 0) << out;
+    EXPECT_EQ(RunCommand("unzip -Z1 " + ShellQuoted(outcome.zip), &out), 0);
     for (const std::string& f : outcome.files)
         EXPECT_NE(out.find(request_.packageName + "/" + f + "\n"), std::string::npos) << f;
 
     // gpsbabel reads both tracks: ten fixes per recording, and the mark.
-    EXPECT_EQ(Shell("gpsbabel -i gpx -f " + Quoted(Package("track.gpx")) + " -x transform,wpt=trk,del -o unicsv -F -",
+    EXPECT_EQ(RunCommand("gpsbabel -i gpx -f " + ShellQuoted(Package("track.gpx")) + " -x transform,wpt=trk,del -o unicsv -F -",
                   &out),
               0);
     EXPECT_NE(out.find("10.7"), std::string::npos) << out;
-    EXPECT_EQ(Shell("gpsbabel -t -i gpx -f " + Quoted(Package("track.gpx")) + " -o unicsv -F -", &out), 0);
+    EXPECT_EQ(RunCommand("gpsbabel -t -i gpx -f " + ShellQuoted(Package("track.gpx")) + " -o unicsv -F -", &out), 0);
     EXPECT_EQ(Lines(out), 1 + 20) << out;
-    EXPECT_EQ(Shell("gpsbabel -t -i kml -f " + Quoted(Package("track.kml")) + " -o unicsv -F - 2>&1", &out), 0) << out;
+    EXPECT_EQ(RunCommand("gpsbabel -t -i kml -f " + ShellQuoted(Package("track.kml")) + " -o unicsv -F - 2>&1", &out), 0) << out;
     EXPECT_GT(Lines(out), 1) << out;
     const std::string clipGpx = clip->substr(0, clip->size() - 4) + ".gpx";
-    EXPECT_EQ(Shell("gpsbabel -t -i gpx -f " + Quoted(Package(clipGpx)) + " -o unicsv -F -", &out), 0) << clipGpx;
+    EXPECT_EQ(RunCommand("gpsbabel -t -i gpx -f " + ShellQuoted(Package(clipGpx)) + " -o unicsv -F -", &out), 0) << clipGpx;
     EXPECT_GT(Lines(out), 1) << out;
 
     // The recordings byte for byte.
@@ -206,7 +187,7 @@ TEST_F(Evidence, WithoutAClipOrZipTheDriveIsTheSpan)
     EXPECT_EQ(Names(outcome.folder),
               (std::vector<std::string>{"SHA256SUMS", "recordings", "report.html", "track.gpx", "track.kml"}));
     std::string out;
-    EXPECT_EQ(Shell("sh -c " + Quoted("cd " + Quoted(outcome.folder) + " && sha256sum --strict -c SHA256SUMS"), &out),
+    EXPECT_EQ(RunCommand("sh -c " + ShellQuoted("cd " + ShellQuoted(outcome.folder) + " && sha256sum --strict -c SHA256SUMS"), &out),
               0)
         << out;
 }
@@ -395,7 +376,7 @@ TEST(Report, PathPictureRenders)
         EXPECT_EQ(svg.find("nan"), std::string::npos) << c.what;
         const std::string path = folder.Path() + "/path.svg";
         std::ofstream(path) << svg;
-        EXPECT_EQ(Shell("rsvg-convert -o " + Quoted(folder.Path() + "/path.png") + " " + Quoted(path) + " 2>&1"), 0)
+        EXPECT_EQ(RunCommand("rsvg-convert -o " + ShellQuoted(folder.Path() + "/path.png") + " " + ShellQuoted(path) + " 2>&1"), 0)
             << c.what;
     }
     // Longitude scaled by cos(60°) = 0.5: the drive's box is as wide as it

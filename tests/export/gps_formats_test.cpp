@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "export/gps_formats.h"
-#include "export/run_command.h"
+#include "support/run_command.h"
 #include "support/desktop/temp_dir.h"
 
 namespace {
@@ -18,8 +18,8 @@ namespace {
 using exporting::ExportMark;
 using exporting::ExportSegment;
 using exporting::ExportTrack;
-using exporttest::RunCommand;
-using exporttest::ShellQuoted;
+using testsupport::RunCommand;
+using testsupport::ShellQuoted;
 
 // 2024-05-01T08:30:00Z as the drive model counts it.
 constexpr std::int64_t kStart = 1714552200;

@@ -6,15 +6,15 @@
 #include <unistd.h>
 #include <string>
 
-#include "export/run_command.h"
+#include "support/run_command.h"
 #include "export/sha256.h"
 #include "support/desktop/temp_dir.h"
 
 namespace {
 
 using exporting::Sha256;
-using exporttest::RunCommand;
-using exporttest::ShellQuoted;
+using testsupport::RunCommand;
+using testsupport::ShellQuoted;
 
 std::string HexOf(const std::string& bytes)
 {

@@ -10,15 +10,15 @@
 #include <utime.h>
 #include <vector>
 
-#include "export/run_command.h"
+#include "support/run_command.h"
 #include "export/zip_writer.h"
 #include "support/desktop/temp_dir.h"
 
 namespace {
 
 using exporting::ZipWriter;
-using exporttest::RunCommand;
-using exporttest::ShellQuoted;
+using testsupport::RunCommand;
+using testsupport::ShellQuoted;
 
 struct Member {
     std::string name;

@@ -6,7 +6,7 @@
 #include <string>
 #include <sys/wait.h>
 
-namespace exporttest {
+namespace testsupport {
 
 // The command's exit status (124 when it ran out of time, -1 when it could
 // not be started); its standard output goes to `out` when given.
@@ -35,4 +35,4 @@ inline std::string ShellQuoted(const std::string& text)
     return out + "'";
 }
 
-}  // namespace exporttest
+}  // namespace testsupport

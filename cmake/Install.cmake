@@ -60,7 +60,7 @@ add_custom_target(orvana_desktop_files ALL DEPENDS ${_pkg_files})
 install(TARGETS orvana RUNTIME DESTINATION ${ORVANA_PROGRAM_DIR})
 # The web view and demuxer modules beside it, where the executable looks
 # for them.
-install(TARGETS orvana_web_view orvana_ts_demuxer_module LIBRARY DESTINATION ${ORVANA_PROGRAM_DIR})
+install(TARGETS orvana_web_view orvana_ts_demuxer_module orvana_export_module LIBRARY DESTINATION ${ORVANA_PROGRAM_DIR})
 foreach(_folder IN LISTS ORVANA_PROGRAM_FOLDERS)
   install(DIRECTORY ${CMAKE_BINARY_DIR}/bin/${_folder} DESTINATION ${ORVANA_PROGRAM_DIR}
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ

@@ -9,6 +9,10 @@ check_layout() {
   [ -f "$root/usr/lib/orvana/skin/skin_main.xml" ] || fail "no skin beside the executable"
   [ -f "$root/usr/lib/orvana/skin/main/btn_play.png" ] || fail "no rendered skin pictures beside the executable"
   [ -f "$root/usr/lib/orvana/leaflet/leaflet.js" ] || fail "no map library (leaflet) beside the executable"
+  local module
+  for module in orvana-web-view.so orvana-ts-demuxer.so orvana-export.so; do
+    [ -f "$root/usr/lib/orvana/$module" ] || fail "no module $module beside the executable"
+  done
   [ -L "$root/usr/bin/orvana" ] || fail "usr/bin/orvana is not a link"
   [ "$(readlink "$root/usr/bin/orvana")" = "../lib/orvana/orvana" ] \
     || fail "usr/bin/orvana leads to $(readlink "$root/usr/bin/orvana"), not ../lib/orvana/orvana"

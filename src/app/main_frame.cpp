@@ -244,7 +244,7 @@ wxMainFrame* wxMainFrame::Build(const std::string& programFolder)
     // Shown while an export runs; placed by Relayout.
     c.btnCancelExport = MakeButton(frame, ID_CANCEL_EXPORT);
     c.btnCancelExport->SetToolTip("Cancel the export");
-    c.gaugeExport = new wxSkinGauge(frame, wxID_ANY, 1000, wxDefaultPosition, wxSize(80, 8), kControlStyle);
+    c.gaugeExport = new wxSkinGauge(frame, wxID_ANY, 1000, wxDefaultPosition, wxSize(44, 8), kControlStyle);
     c.txtExport = new wxStaticText(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                    kControlStyle | wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE, "wxSkinStaticText");
     c.txtExport->SetBackgroundColour(kConsole);

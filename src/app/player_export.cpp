@@ -284,7 +284,7 @@ bool wxMainFrame::StartExport(int id)
         }
         const std::string clips = ExportFolder("clips");
         const std::string first = span.names.front();
-        doing = "Saving clip";
+        doing = "Clip";
         work = [span, clips, first](const exporting::ExportProgress& progress) {
             ExportJob::Outcome outcome;
             if (!MakeFolder(clips, &outcome.text))
@@ -333,7 +333,7 @@ bool wxMainFrame::StartExport(int id)
         const std::string text = TrackText(format, tracks, marksOf(tracks.front().segments));
         const std::string out = ExportFolder("tracks");
         const std::string suffix = exporting::GpsFormatExtension(format);
-        doing = "Saving track";
+        doing = "Track";
         work = [text, out, stem, suffix](const exporting::ExportProgress&) {
             ExportJob::Outcome outcome;
             if (!MakeFolder(out, &outcome.text))
@@ -382,7 +382,7 @@ bool wxMainFrame::StartExport(int id)
         request.parentFolder.pop_back();
         const std::string base = player::EvidencePackageName(recordings.front(), LocalWallSeconds());
         request.zip = true;
-        doing = "Making evidence package";
+        doing = "Evidence";
         work = [request, base](const exporting::ExportProgress& progress) mutable {
             ExportJob::Outcome outcome;
             if (!MakeFolder(request.parentFolder, &outcome.text))
@@ -406,10 +406,14 @@ bool wxMainFrame::StartExport(int id)
         return false;
     }
 
+    // Short: the gauge and its button share the line.
     const wxString title = doing;
-    ShowExportStatus(title + "…", 0);
+    ShowExportStatus(title + " 0%", 0);
     return exportJob_->Start(
-        std::move(work), [this, title](double share) { ShowExportStatus(title + "…", share); },
+        std::move(work),
+        [this, title](double share) {
+            ShowExportStatus(wxString::Format("%s %d%%", title, static_cast<int>(share * 100.0)), share);
+        },
         [this](const ExportJob::Outcome& outcome) {
             if (outcome.ok) {
                 lastExportPath_ = outcome.text;
@@ -462,7 +466,7 @@ void wxMainFrame::PlaceExportStatus()
         return;
     // Between the volume's read-out and the speed buttons, on their line.
     const wxRect volume = c.txtVolume->GetRect();
-    const int left = volume.GetRight() + 24;
+    const int left = volume.GetRight() + 10;
     const int right = c.imgSpeed->GetPosition().x - 16;
     const int centre = volume.y + volume.height / 2;
     int x = left;
@@ -470,9 +474,9 @@ void wxMainFrame::PlaceExportStatus()
         const wxSize cancel = c.btnCancelExport->GetSize();
         c.btnCancelExport->Move(right - cancel.x, centre - cancel.y / 2);
         const wxSize gauge = c.gaugeExport->GetSize();
-        c.gaugeExport->Move(right - cancel.x - 6 - gauge.x, centre - gauge.y / 2);
+        c.gaugeExport->Move(right - cancel.x - 4 - gauge.x, centre - gauge.y / 2);
     }
-    const int textRight = c.btnCancelExport->IsShown() ? c.gaugeExport->GetPosition().x - 6 : right;
+    const int textRight = c.btnCancelExport->IsShown() ? c.gaugeExport->GetPosition().x - 4 : right;
     const int height = c.txtExport->GetCharHeight() + 2;
     c.txtExport->SetSize(x, centre - height / 2, std::max(textRight - x, 0), height);
 }

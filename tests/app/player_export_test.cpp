@@ -79,9 +79,7 @@ protected:
             return "";
         EXPECT_TRUE(PumpUntil([&] { return !player_->IsExporting(); }, 60s)) << "the export never ended";
         // Its report is handed to the window's thread after it ends.
-        EXPECT_TRUE(PumpUntil([&] { return !player_->GetExportStatus().StartsWith("Saving") &&
-                                           !player_->GetExportStatus().StartsWith("Making"); },
-                              5s));
+        EXPECT_TRUE(PumpUntil([&] { return !player_->GetExportStatus().EndsWith("%"); }, 5s));
         return player_->GetLastExportPath();
     }
     std::string Folder(const char* what) const { return player_->ExportFolder(what); }

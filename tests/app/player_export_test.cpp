@@ -150,6 +150,41 @@ TEST_F(PlayerExportTest, SaveClipWritesAPlayableClipWithItsTrackWhilePlaybackGoe
     EXPECT_EQ(Export(ID_SAVE_CLIP), Folder("clips") + "drive_moov_last_clip_0002.mp4");
 }
 
+// Mark in on one recording, mark out on the next of the drive: one clip of
+// both stretches, joined.
+TEST_F(PlayerExportTest, ASpanOverTwoRecordingsOfADriveIsOneClip)
+{
+    testsupport::TempFolder card("export-span");
+    const std::string first = "d01_2024-05-01-08-30-00.mp4";
+    const std::string second = "d01_2024-05-01-08-30-10.mp4";
+    for (const std::string& name : {first, second})
+        std::filesystem::copy_file(testsupport::FixturePath("drive_moov_last.mp4"), card.File(name));
+    player_->SetFolder(card.Path());
+    player_->OpenRecording(card.File(first), first);
+    ASSERT_TRUE(WaitPlayingPast(7000, 15s));
+    ASSERT_TRUE(player_->HandleShortcut(player::Shortcut::kMarkIn));
+    player_->OpenRecording(card.File(second), second);
+    ASSERT_TRUE(WaitPlayingPast(2000));
+    ASSERT_TRUE(player_->HandleShortcut(player::Shortcut::kMarkOut));
+    // On the second recording the band runs from its start to the mark.
+    const wxSkinFilledSlider::Marks& shown = player_->Controls().slnProgress->GetMarks();
+    EXPECT_LT(shown.in, 0);
+    EXPECT_DOUBLE_EQ(shown.bandFrom, 0.0);
+    EXPECT_NEAR(shown.bandTo, player_->GetMarkOut().ms / 10000.0, 0.05);
+
+    const std::string clip = Export(ID_SAVE_CLIP);
+    ASSERT_FALSE(clip.empty()) << player_->GetExportStatus();
+    EXPECT_EQ(clip, Folder("clips") + "d01_2024-05-01-08-30-00_clip_0001.mp4");
+    std::string output;
+    ASSERT_EQ(RunCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 " + Quoted(clip), &output), 0)
+        << output;
+    const double span = (10000 - player_->GetMarkIn().ms + player_->GetMarkOut().ms) / 1000.0;
+    EXPECT_GE(std::stod(output), span - 0.1) << output;
+    EXPECT_LE(std::stod(output), span + 1.1) << output;
+    // Nothing was written beside the recordings.
+    EXPECT_EQ(EntriesIn(card.Path()), 2);
+}
+
 TEST_F(PlayerExportTest, TracksOfTheRecordingAndOfItsDriveAreReadByGpsbabel)
 {
     OpenFixture("drive_moov_last.mp4");

@@ -33,11 +33,15 @@ UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
 
 bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=Debug -DORVANA_SANITIZE=thread --target engine_stress_test
 bash scripts/build.sh build-tsan --target drives_folder_reader_test
+bash scripts/build.sh build-tsan --target export_job_test
 # The notification threads are ours there: real playback threads run in the
 # two builds above. The folder reader's thread, its holds and cancels, with
 # the demuxer linked.
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp" \
   run_suite "folder reader with ThreadSanitizer" --test-dir build-tsan -R 'make_fixtures|drives_folder_reader'
+# The export's thread, its reports, cancels and end.
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp" \
+  run_suite "export job with ThreadSanitizer" --test-dir build-tsan -R 'export_job'
 GTEST_FILTER='*NotificationThreads*' \
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp" \
   run_suite "engine stress test with ThreadSanitizer" --test-dir build-tsan -R 'make_fixtures|engine_stress'

@@ -12,7 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libx11-dev libxext-dev libfuse3-dev fuse3
   xvfb xauth xdotool xclip ffmpeg fonts-dejavu-core openbox vlc-bin librsvg2-bin locales
-  libjs-leaflet gpsbabel
+  libjs-leaflet gpsbabel zlib1g-dev unzip
   dpkg-dev file desktop-file-utils appstream lintian groff-base
 )
 

@@ -234,16 +234,11 @@ wxMainFrame* wxMainFrame::Build(const std::string& programFolder)
     c.btnCapture = MakeButton(frame, ID_CAPTURE);
     c.btnExpand = MakeButton(frame, ID_EXPAND);
     c.btnMarkIn = MakeButton(frame, ID_MARK_IN);
-    c.btnMarkIn->SetToolTip("Mark the start of the span to keep (I)");
     c.btnMarkOut = MakeButton(frame, ID_MARK_OUT);
-    c.btnMarkOut->SetToolTip("Mark the end of the span to keep (O)");
     c.btnClip = MakeButton(frame, ID_SAVE_CLIP);
-    c.btnClip->SetToolTip("Save clip");
     c.btnExport = MakeButton(frame, ID_EXPORT);
-    c.btnExport->SetToolTip("Export: clip, GPS track, evidence package");
     // Shown while an export runs; placed by Relayout.
     c.btnCancelExport = MakeButton(frame, ID_CANCEL_EXPORT);
-    c.btnCancelExport->SetToolTip("Cancel the export");
     c.gaugeExport = new wxSkinGauge(frame, wxID_ANY, 1000, wxDefaultPosition, wxSize(44, 8), kControlStyle);
     c.txtExport = new wxStaticText(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                                    kControlStyle | wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE, "wxSkinStaticText");

@@ -82,7 +82,7 @@ void wxMainFrame::OpenRecording(const std::string& path, const std::string& name
     lastClock_ = {};
     UpdateMarks();
     controls_.txtFilename->SetLabel(
-        wxString::FromUTF8(player::CutName(platform::FileNameForDisplay(name), controls_.btnExpand->GetPosition().x, 7)));
+        wxString::FromUTF8(player::CutName(platform::FileNameForDisplay(name), controls_.btnMarkIn->GetPosition().x, 7)));
     currentName_ = name;
     currentPath_ = path;
     if (windows_)

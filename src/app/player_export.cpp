@@ -27,6 +27,8 @@ namespace {
 
 // How long the line beside the volume tells an export's end.
 constexpr int kStatusShownMs = 15000;
+constexpr int kGaugeWidth = 44;
+constexpr int kGaugeHeight = 8;
 
 std::string BaseName(const std::string& name)
 {
@@ -418,7 +420,6 @@ bool wxMainFrame::StartExport(int id)
             if (outcome.ok) {
                 lastExportPath_ = outcome.text;
                 ShowExportStatus("Saved " + wxString::FromUTF8(LastPart(outcome.text)), -1);
-                controls_.txtExport->SetToolTip(wxString::FromUTF8(outcome.text));
             } else {
                 lastExportPath_.clear();
                 ShowExportStatus(outcome.cancelled ? wxString("Export cancelled.") : wxString::FromUTF8(outcome.text),
@@ -444,11 +445,13 @@ void wxMainFrame::ShowExportStatus(const wxString& text, double share)
         c.txtExport->SetLabel(text);
     c.txtExport->Show(!text.empty());
     if (running) {
-        c.txtExport->UnsetToolTip();
         c.gaugeExport->SetValue(static_cast<int>(share * 1000.0));
         c.gaugeExport->Refresh(false);
     }
-    c.gaugeExport->Show(running);
+    // The gauge is never hidden, only sized to nothing while no export
+    // runs: a hidden gauge took the window's keys from it when no window
+    // manager hands the focus over.
+    c.gaugeExport->SetSize(running ? wxSize(kGaugeWidth, kGaugeHeight) : wxSize(0, 0));
     c.btnCancelExport->Show(running);
     if (exportStatusTimer_) {
         if (running || text.empty())
@@ -469,13 +472,11 @@ void wxMainFrame::PlaceExportStatus()
     const int left = volume.GetRight() + 10;
     const int right = c.imgSpeed->GetPosition().x - 16;
     const int centre = volume.y + volume.height / 2;
-    int x = left;
-    if (c.btnCancelExport->IsShown()) {
-        const wxSize cancel = c.btnCancelExport->GetSize();
-        c.btnCancelExport->Move(right - cancel.x, centre - cancel.y / 2);
-        const wxSize gauge = c.gaugeExport->GetSize();
-        c.gaugeExport->Move(right - cancel.x - 4 - gauge.x, centre - gauge.y / 2);
-    }
+    const int x = left;
+    // Placed also while no export runs (the gauge is then sized to nothing).
+    const wxSize cancel = c.btnCancelExport->GetSize();
+    c.btnCancelExport->Move(right - cancel.x, centre - cancel.y / 2);
+    c.gaugeExport->Move(right - cancel.x - 4 - kGaugeWidth, centre - kGaugeHeight / 2);
     const int textRight = c.btnCancelExport->IsShown() ? c.gaugeExport->GetPosition().x - 4 : right;
     const int height = c.txtExport->GetCharHeight() + 2;
     c.txtExport->SetSize(x, centre - height / 2, std::max(textRight - x, 0), height);

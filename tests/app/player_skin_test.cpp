@@ -46,8 +46,9 @@ TEST_F(PlayerWindowTest, RegisteredControlsHaveThePlaceAndSizeTheDescriptionGive
             ASSERT_NE(control, nullptr);
             ASSERT_TRUE(control->GetNormalImage().IsOk());
             // The window sizes the progress slider's width and the whole
-            // speed graph to the room the bar leaves.
-            const bool sizedByWindow = name == "sln_speed_graph";
+            // speed graph to the room the bar leaves, and the export's gauge
+            // to nothing while no export runs.
+            const bool sizedByWindow = name == "sln_speed_graph" || name == "gauge_export";
             if (w == -1 && name != "sln_main_loading" && !sizedByWindow) {
                 EXPECT_EQ(window->GetSize().x, control->GetNormalImage().GetWidth());
             }
@@ -132,22 +133,29 @@ TEST_F(PlayerWindowTest, ProgressWidthFollowsTheWindowWidth)
     }
 }
 
-TEST_F(PlayerWindowTest, FileNameIsCutAtTheExpandButton)
+// The name stops where the buttons above the video begin: the first of
+// them is the mark-in button, left of expand and capture.
+TEST_F(PlayerWindowTest, FileNameIsCutAtTheButtonsAboveTheVideo)
 {
     testsupport::TempFolder folder;
     const std::string name = std::string(90, 'n') + ".MP4";
     std::filesystem::copy_file(testsupport::FixturePath("short_3s.mp4"), folder.Path() + "/" + name);
+    const PlayerControls& c = player_->Controls();
     player_->SetSize(420, 603);
-    ASSERT_TRUE(PumpUntil([&] { return player_->Controls().btnExpand->GetPosition().x < 400; }, 3s));
-    const int x = player_->Controls().btnExpand->GetPosition().x;
+    ASSERT_TRUE(PumpUntil([&] { return c.btnExpand->GetPosition().x < 400; }, 3s));
+    // Mark in, mark out, clip and export, then expand and capture.
+    EXPECT_LT(c.btnMarkIn->GetPosition().x, c.btnMarkOut->GetPosition().x);
+    EXPECT_LT(c.btnExport->GetPosition().x, c.btnExpand->GetPosition().x);
+    EXPECT_EQ(c.btnMarkIn->GetPosition().y, c.btnExpand->GetPosition().y);
+    const int x = c.btnMarkIn->GetPosition().x;
 
     player_->OpenRecording(folder.Path() + "/" + name, name);
-    EXPECT_EQ(Label(player_->Controls().txtFilename), name.substr(0, x / 7));
+    EXPECT_EQ(Label(c.txtFilename), name.substr(0, x / 7));
     // Every relayout cuts by eight.
     player_->SetSize(440, 603);
-    const auto cut = [&] { return name.substr(0, player_->Controls().btnExpand->GetPosition().x / 8); };
-    ASSERT_TRUE(PumpUntil([&] { return player_->Controls().btnExpand->GetPosition().x > x && Label(player_->Controls().txtFilename) == cut(); }, 3s))
-        << Label(player_->Controls().txtFilename);
+    const auto cut = [&] { return name.substr(0, c.btnMarkIn->GetPosition().x / 8); };
+    ASSERT_TRUE(PumpUntil([&] { return c.btnMarkIn->GetPosition().x > x && Label(c.txtFilename) == cut(); }, 3s))
+        << Label(c.txtFilename);
 }
 
 }  // namespace

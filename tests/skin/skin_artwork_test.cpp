@@ -358,11 +358,17 @@ TEST_F(SkinArtworkTest, EveryGroupEntryHasItsPicturesOpaqueAndMatched)
     ASSERT_FALSE(d_->widgets.empty());
     for (const auto& [label, def] : d_->widgets) {
         SCOPED_TRACE(Str(label));
-        ASSERT_TRUE(def.kind == skin::kButton || def.kind == skin::kSlider) << "kind " << def.kind;
+        ASSERT_TRUE(def.kind == skin::kButton || def.kind == skin::kSlider || def.kind == skin::kGauge)
+            << "kind " << def.kind;
         // Buttons: normal, over, pressed of one size. Sliders: groove in the
         // normal slot, thumb in the pressed slot, hovered thumb in the over.
-        for (const wxString* ref : {&def.normal, &def.pressed, &def.over})
-            ASSERT_FALSE(ref->empty());
+        // Gauges: the whole gauge and its done part, of one size.
+        const bool gauge = def.kind == skin::kGauge;
+        for (const wxString* ref : {&def.normal, &def.pressed, &def.over}) {
+            if (!(gauge && ref == &def.over)) {
+                ASSERT_FALSE(ref->empty());
+            }
+        }
         // The speed graph's marker is drawn over its line: see-through
         // beside its stroke. Its ink is a swatch.
         const bool graph = label == "sln_speed_graph";
@@ -379,6 +385,10 @@ TEST_F(SkinArtworkTest, EveryGroupEntryHasItsPicturesOpaqueAndMatched)
         }
         const wxImage& normal = looks.at(Str(def.normal));
         const wxImage& pressed = looks.at(Str(def.pressed));
+        if (gauge) {
+            EXPECT_EQ(pressed.GetSize(), normal.GetSize());
+            continue;
+        }
         const wxImage& over = looks.at(Str(def.over));
         if (graph) {
             // The marker spans the graph from top to bottom.

@@ -131,6 +131,11 @@ public:
                 const wxSize& size = wxDefaultSize, long style = 0, const wxString& name = "wxSkinGauge");
     ~wxSkinGauge() override;
 
+    // Display only: never the focus, also while hidden (a hidden focus
+    // would swallow the window's keys).
+    bool AcceptsFocus() const override { return false; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+
     int GetRange() const { return m_range; }
     int GetValue() const { return m_value; }
     void SetRange(int range) { m_range = range; }

@@ -244,6 +244,11 @@ wxMainFrame* wxMainFrame::Build(const std::string& programFolder)
                                    kControlStyle | wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_MIDDLE, "wxSkinStaticText");
     c.txtExport->SetBackgroundColour(kConsole);
     c.txtExport->SetForegroundColour(wxColour(194, 193, 194));
+    // The export's line and gauge show while there is something to tell.
+    // Hidden before the window first shows: a gauge hidden later took the
+    // window's keys when no window manager hands the focus over.
+    c.txtExport->Hide();
+    c.gaugeExport->Hide();
     c.slnProgress->SetMarkColour(wxColour(255, 176, 32));
 
     // Placed by Relayout, right-aligned in a fixed width.
@@ -434,8 +439,7 @@ void wxMainFrame::Init(WindowSet& windows)
     engine_->AttachEvents(&wxMainFrame::OnVlcEvent, this);
     BindVideoPanel();
     InitCaptureFolder();
-    // The export's line, gauge and button show while there is something to tell.
-    ShowExportStatus(wxEmptyString, -1);
+    PlaceExportStatus();
 }
 
 void wxMainFrame::BindVideoPanel()

@@ -27,8 +27,6 @@ namespace {
 
 // How long the line beside the volume tells an export's end.
 constexpr int kStatusShownMs = 15000;
-constexpr int kGaugeWidth = 44;
-constexpr int kGaugeHeight = 8;
 
 std::string BaseName(const std::string& name)
 {
@@ -448,10 +446,7 @@ void wxMainFrame::ShowExportStatus(const wxString& text, double share)
         c.gaugeExport->SetValue(static_cast<int>(share * 1000.0));
         c.gaugeExport->Refresh(false);
     }
-    // The gauge is never hidden, only sized to nothing while no export
-    // runs: a hidden gauge took the window's keys from it when no window
-    // manager hands the focus over.
-    c.gaugeExport->SetSize(running ? wxSize(kGaugeWidth, kGaugeHeight) : wxSize(0, 0));
+    c.gaugeExport->Show(running);
     c.btnCancelExport->Show(running);
     if (exportStatusTimer_) {
         if (running || text.empty())
@@ -473,10 +468,10 @@ void wxMainFrame::PlaceExportStatus()
     const int right = c.imgSpeed->GetPosition().x - 16;
     const int centre = volume.y + volume.height / 2;
     const int x = left;
-    // Placed also while no export runs (the gauge is then sized to nothing).
+    // Placed also while no export runs, ready to show.
     const wxSize cancel = c.btnCancelExport->GetSize();
     c.btnCancelExport->Move(right - cancel.x, centre - cancel.y / 2);
-    c.gaugeExport->Move(right - cancel.x - 4 - kGaugeWidth, centre - kGaugeHeight / 2);
+    c.gaugeExport->Move(right - cancel.x - 4 - c.gaugeExport->GetSize().x, centre - c.gaugeExport->GetSize().y / 2);
     const int textRight = c.btnCancelExport->IsShown() ? c.gaugeExport->GetPosition().x - 4 : right;
     const int height = c.txtExport->GetCharHeight() + 2;
     c.txtExport->SetSize(x, centre - height / 2, std::max(textRight - x, 0), height);

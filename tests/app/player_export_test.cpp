@@ -126,6 +126,9 @@ TEST_F(PlayerExportTest, SaveClipWritesAPlayableClipWithItsTrackWhilePlaybackGoe
     const std::string clip = player_->GetLastExportPath();
     EXPECT_EQ(clip, Folder("clips") + "drive_moov_last_clip_0001.mp4");
     EXPECT_TRUE(player_->GetExportStatus().StartsWith("Saved ")) << player_->GetExportStatus();
+    // The gauge and its button go with the export.
+    EXPECT_FALSE(player_->Controls().gaugeExport->IsShown());
+    EXPECT_FALSE(player_->Controls().btnCancelExport->IsShown());
     // Playback went on meanwhile.
     EXPECT_EQ(Engine()->GetState(), STATE_PLAYING);
 

@@ -46,9 +46,8 @@ TEST_F(PlayerWindowTest, RegisteredControlsHaveThePlaceAndSizeTheDescriptionGive
             ASSERT_NE(control, nullptr);
             ASSERT_TRUE(control->GetNormalImage().IsOk());
             // The window sizes the progress slider's width and the whole
-            // speed graph to the room the bar leaves, and the export's gauge
-            // to nothing while no export runs.
-            const bool sizedByWindow = name == "sln_speed_graph" || name == "gauge_export";
+            // speed graph to the room the bar leaves.
+            const bool sizedByWindow = name == "sln_speed_graph";
             if (w == -1 && name != "sln_main_loading" && !sizedByWindow) {
                 EXPECT_EQ(window->GetSize().x, control->GetNormalImage().GetWidth());
             }

@@ -13,6 +13,7 @@ packages=(
   libx11-dev libxext-dev libfuse3-dev fuse3
   xvfb xauth xdotool xclip ffmpeg fonts-dejavu-core openbox vlc-bin librsvg2-bin locales
   libjs-leaflet gpsbabel zlib1g-dev unzip
+  libcurl4-openssl-dev libsqlite3-dev sqlite3 gdal-bin
   dpkg-dev file desktop-file-utils appstream lintian groff-base
 )
 

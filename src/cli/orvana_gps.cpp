@@ -2,19 +2,28 @@
 // keeps for a recording, as CSV, as a GPX track or as KML.
 // orvana-gps --drives DIR [--format ...]: a folder's recordings joined into
 // drives, with their figures or tracks.
+// orvana-gps --keep-tiles FILE|DIR: stores the map tiles along the
+// recording's or the folder's drives for the map to show offline.
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 #include "drives/folder_reader.h"
 #include "export/gps_formats.h"
+#include "map/maps_settings.h"
 #include "orvana_version.h"
 #include "platform/platform.h"
 #include "playback/recording_telemetry.h"
 #include "recordings/file_scanner.h"
 #include "telemetry/record_time.h"
+#include "tiles/tile_service.h"
 
 namespace {
 
@@ -130,8 +139,120 @@ int PrintDrives(const char* folder, exporting::GpsFormat format)
     return 0;
 }
 
+using LatLon = std::vector<std::pair<double, double>>;
+
+// The fixes of one recording as the map places them; false when it cannot
+// be read.
+bool RecordingPath(const char* path, LatLon* out)
+{
+    if (platform::ProbeFile(path) != platform::FileKind::Regular) {
+        std::fprintf(stderr, "orvana-gps: cannot read %s\n", path);
+        return false;
+    }
+    const std::string full(path);
+    const auto cut = full.rfind('/');
+    const std::string name = cut == std::string::npos ? full : full.substr(cut + 1);
+    const RecordingTelemetry t = LoadRecordingTelemetry(path, name.c_str());
+    if (t.ReadFailed() || !t.accepted) {
+        std::fprintf(stderr, "orvana-gps: cannot read %s\n", path);
+        return false;
+    }
+    const std::int64_t durationMs = t.kind == KIND_TS && t.streamDuration > 0 ? t.streamDuration : 0;
+    for (const drives::TrackPoint& p : drives::TrackOf(t.timeline.Records(), t.kind, durationMs).points)
+        out->emplace_back(p.latitude, p.longitude);
+    return true;
+}
+
+// The tiles along each drive of a folder, or along one recording.
+bool TilesToKeep(const char* path, std::vector<tiles::TileKey>* keys)
+{
+    std::vector<LatLon> paths;
+    struct stat st {};
+    if (::stat(path, &st) == 0 && S_ISDIR(st.st_mode)) {
+        FileScanner scanner;
+        if (!scanner.Scan(path)) {
+            std::fprintf(stderr, "orvana-gps: cannot read the folder %s\n", path);
+            return false;
+        }
+        std::vector<drives::FolderRecording> recordings(scanner.GetCount());
+        std::size_t i = 0;
+        for (const char* name = scanner.GetFirstName(); name; name = scanner.GetNextName(name))
+            drives::ReadFolderRecording(path, name, &recordings[i++]);
+        recordings.resize(i);
+        for (const drives::Drive& d : drives::SplitIntoDrives(recordings)) {
+            paths.emplace_back();
+            for (int r = d.first; r <= d.last; ++r)
+                for (const drives::TrackPoint& p : recordings[static_cast<std::size_t>(r)].track.points)
+                    paths.back().emplace_back(p.latitude, p.longitude);
+        }
+    } else {
+        paths.emplace_back();
+        if (!RecordingPath(path, &paths.back()))
+            return false;
+    }
+    std::vector<tiles::TileKey> seen;
+    for (const LatLon& drive : paths) {
+        for (const tiles::TileKey& key : tiles::TilesAlongPath(drive)) {
+            if (std::find(seen.begin(), seen.end(), key) == seen.end())
+                seen.push_back(key);
+        }
+    }
+    *keys = std::move(seen);
+    return true;
+}
+
+int KeepTiles(const char* path)
+{
+    std::vector<tiles::TileKey> keys;
+    if (!TilesToKeep(path, &keys))
+        return 1;
+    if (keys.empty()) {
+        std::fprintf(stderr, "orvana-gps: %s has no GPS fix\n", path);
+        return 1;
+    }
+    // The viewer's own settings: the same server, store and regions.
+    const mapview::MapsSettings maps = mapview::LoadMapsSettings();
+    if (maps.tileStoreMB <= 0) {
+        std::fprintf(stderr, "orvana-gps: no tile store is kept (Maps/TileStoreMB is 0)\n");
+        return 1;
+    }
+    tiles::ServiceSettings settings;
+    settings.tileServer = maps.tileServer;
+    settings.storePath = mapview::TileStorePath();
+    settings.storeLimitBytes = maps.tileStoreMB * 1024 * 1024;
+    settings.regions = maps.regions;
+    settings.userAgent = std::string("Orvana/") + ORVANA_VERSION;
+    std::string error;
+    bool kept = false;
+    std::int64_t stored = 0;
+    {
+        const std::unique_ptr<tiles::TileService> service = tiles::MakeTileService(settings);
+        int shown = -1;
+        kept = service->Keep(
+            keys,
+            [&](int done, int total) {
+                // Every tenth, and the last.
+                if (done != shown && (done % 10 == 0 || done == total)) {
+                    std::fprintf(stderr, "%d of %d tiles\n", done, total);
+                    shown = done;
+                }
+                return true;
+            },
+            &error);
+        stored = service->StoreBytes();
+    }
+    if (!kept) {
+        std::fprintf(stderr, "orvana-gps: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("kept %zu tiles along %s in %s (%.1f MB stored)\n", keys.size(), path,
+                settings.storePath.c_str(), static_cast<double>(stored) / 1e6);
+    return 0;
+}
+
 const char kUsage[] = "Usage: orvana-gps FILE [--format csv|gpx|kml]\n"
-                      "       orvana-gps --drives DIR [--format csv|gpx|kml]\n";
+                      "       orvana-gps --drives DIR [--format csv|gpx|kml]\n"
+                      "       orvana-gps --keep-tiles FILE|DIR\n";
 
 const char kHelp[] =
     "Prints the GPS records that the Orvana viewer reads from a dash-camera\n"
@@ -151,16 +272,26 @@ const char kHelp[] =
     "segment per recording; as KML one KML 2.2 document with a line per drive\n"
     "(its recordings joined) and pins at each drive's start and end.\n"
     "\n"
+    "With --keep-tiles FILE|DIR: stores the map tiles along the recording's\n"
+    "track, or along each drive of the folder (zooms 10 to 16, a tile either\n"
+    "side, at most 600 a drive), in the viewer's tile store, so that the map\n"
+    "shows them without a network. Uses the viewer's map settings (tile\n"
+    "server, store size, regions); tiles a region or the store already holds\n"
+    "fresh are not fetched again. Tells 'N of M tiles' on standard error as\n"
+    "it goes, and one line when done.\n"
+    "\n"
     "Options:\n"
     "  --format FORMAT  csv, gpx or kml (any case); csv unless given\n"
     "  --gpx      the same as --format gpx\n"
     "  --drives DIR  the drives of a folder's recordings\n"
+    "  --keep-tiles FILE|DIR  store the map tiles along its tracks\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
     "Exit status: 0 on success, 1 when the file cannot be read (also when a\n"
     "read fails part-way; nothing is printed then), is no regular file or is\n"
-    "refused, or the folder cannot be read, 2 on a usage error.\n";
+    "refused, or the folder cannot be read; with --keep-tiles also when there\n"
+    "is no GPS fix or the tile server cannot be reached), 2 on a usage error.\n";
 
 int Usage()
 {
@@ -181,6 +312,7 @@ int main(int argc, char** argv)
 {
     const char* path = nullptr;
     const char* folder = nullptr;
+    const char* keep = nullptr;
     bool formatGiven = false;
     exporting::GpsFormat format = exporting::GpsFormat::kCsv;
     // One format only: a second that differs is a contradiction.
@@ -209,6 +341,10 @@ int main(int argc, char** argv)
             if (folder || i + 1 >= argc)
                 return Usage();
             folder = argv[++i];
+        } else if (std::strcmp(argv[i], "--keep-tiles") == 0) {
+            if (keep || i + 1 >= argc)
+                return Usage();
+            keep = argv[++i];
         } else if (std::strcmp(argv[i], "--help") == 0) {
             std::printf("%s\n%s", kUsage, kHelp);
             return 0;
@@ -223,6 +359,8 @@ int main(int argc, char** argv)
             return Usage();
         }
     }
+    if (keep)
+        return path || folder || formatGiven ? Usage() : KeepTiles(keep);
     if (folder)
         return path ? Usage() : PrintDrives(folder, format);
     if (!path)

@@ -194,7 +194,64 @@ MapsSettings ResolveMapsSettings(const MapsSettingSource& environment, const Map
         if (const auto on = ParseSwitch(*bySpeed))
             settings.trackBySpeed = *on;
     }
+    const std::optional<std::string>& storeMB = FirstSet(environment.tileStoreMB, file.tileStoreMB);
+    if (storeMB && !storeMB->empty()) {
+        if (const auto mb = ParseTileStoreMB(*storeMB))
+            settings.tileStoreMB = *mb;
+    }
+    const std::optional<std::string>& regions = FirstSet(environment.regions, file.regions);
+    if (regions)
+        settings.regions = SplitRegions(*regions);
     return settings;
+}
+
+std::optional<long long> ParseTileStoreMB(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return std::nullopt;
+    const std::size_t last = text.find_last_not_of(" \t");
+    const std::string digits = text.substr(first, last - first + 1);
+    if (digits.size() > 7)
+        return std::nullopt;
+    long long value = 0;
+    for (char c : digits) {
+        if (!IsDigit(c))
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value > 1048576)
+        return std::nullopt;
+    return value;
+}
+
+std::vector<std::string> SplitRegions(const std::string& text)
+{
+    std::vector<std::string> paths;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(':', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            paths.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return paths;
+}
+
+std::string TileStorePath()
+{
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    std::string base;
+    // Relative values are to be ignored by the XDG rules.
+    if (xdg && xdg[0] == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::string(home ? home : "") + "/.cache";
+    }
+    return base + "/orvana/tiles.mbtiles";
 }
 
 std::optional<bool> ParseSwitch(const std::string& text)

@@ -4,12 +4,14 @@
 // Two pages: the Google Maps page (needs a key) and the OpenStreetMap page
 // (Leaflet and a tile server, no key). Sources, first one set wins: the
 // environment (ORVANA_MAPS_SERVER, ORVANA_MAPS_KEY, ORVANA_MAPS_PROVIDER,
-// ORVANA_MAPS_TILE_SERVER), the user's settings file (keys Maps/Server,
-// Maps/Key, Maps/Provider, Maps/TileServer), the defaults. The key is a
+// ORVANA_MAPS_TILE_SERVER, ORVANA_MAPS_TILE_STORE_MB, ORVANA_MAPS_REGIONS),
+// the user's settings file (keys Maps/Server, Maps/Key, Maps/Provider,
+// Maps/TileServer, Maps/TileStoreMB, Maps/Regions), the defaults. The key is a
 // secret: nothing here logs or shows it.
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace mapview {
 
@@ -25,7 +27,12 @@ struct MapsSettingSource {
     std::optional<std::string> provider = std::nullopt;
     std::optional<std::string> tileServer = std::nullopt;
     std::optional<std::string> trackBySpeed = std::nullopt;
+    std::optional<std::string> tileStoreMB = std::nullopt;
+    std::optional<std::string> regions = std::nullopt;
 };
+
+// The tile store's size limit unless set, in MiB.
+constexpr long long kDefaultTileStoreMB = 500;
 
 struct MapsSettings {
     // An http or https origin without a trailing slash.
@@ -36,7 +43,22 @@ struct MapsSettings {
     std::string tileServer = kDefaultTileServer;
     // Whether the drive's track on the map is coloured by speed.
     bool trackBySpeed = true;
+    // The tile store's limit in MiB; 0 keeps no store.
+    long long tileStoreMB = kDefaultTileStoreMB;
+    // Region files (MBTiles) the map's tiles come from first, in order.
+    std::vector<std::string> regions;
 };
+
+// A store size in MiB: decimal digits only (blanks around them allowed),
+// 0 to 1048576 (1 TiB); none for anything else.
+std::optional<long long> ParseTileStoreMB(const std::string& text);
+
+// Region paths separated by ':', empty ones left out.
+std::vector<std::string> SplitRegions(const std::string& text);
+
+// The tile store's file: $XDG_CACHE_HOME/orvana/tiles.mbtiles, or
+// ~/.cache/orvana/tiles.mbtiles.
+std::string TileStorePath();
 
 // The server as an origin ("scheme://host[:port]", scheme http or https in
 // any letter case, host a name, an IPv4 address or a bracketed IPv6 address,

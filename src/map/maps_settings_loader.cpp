@@ -74,6 +74,10 @@ MapsSettingSource ReadMapsSettingSource(wxInputStream& stream)
         source.tileServer = value.utf8_string();
     if (config.Read("Maps/TrackBySpeed", &value))
         source.trackBySpeed = value.utf8_string();
+    if (config.Read("Maps/TileStoreMB", &value))
+        source.tileStoreMB = value.utf8_string();
+    if (config.Read("Maps/Regions", &value))
+        source.regions = value.utf8_string();
     return source;
 }
 
@@ -85,6 +89,8 @@ MapsSettings LoadMapsSettings(const std::string& path)
     environment.provider = Environment("ORVANA_MAPS_PROVIDER");
     environment.tileServer = Environment("ORVANA_MAPS_TILE_SERVER");
     environment.trackBySpeed = Environment("ORVANA_MAPS_TRACK_BY_SPEED");
+    environment.tileStoreMB = Environment("ORVANA_MAPS_TILE_STORE_MB");
+    environment.regions = Environment("ORVANA_MAPS_REGIONS");
     return ResolveMapsSettings(environment, ReadFile(path));
 }
 

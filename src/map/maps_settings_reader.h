@@ -8,7 +8,8 @@
 
 namespace mapview {
 
-// The Maps group's Server, Key, Provider and TileServer entries as written
+// The Maps group's Server, Key, Provider, TileServer, TrackBySpeed,
+// TileStoreMB and Regions entries as written
 // (no $VARIABLE expansion); an entry that is not there stays unset. A broken
 // file gives what could be read of it. Nothing is logged (the key is a
 // secret, and a broken file must not bring up an error box) and nothing is

@@ -214,6 +214,64 @@ TEST(MapsSettings, ATileServerNeedsHttpAndTheThreePlaceholders)
     EXPECT_EQ(ResolveMapsSettings({}, file).tileServer, "http://file.example/{z}/{x}/{y}.png");
 }
 
+struct StoreSizeCase {
+    const char* in;
+    long long out;  // -1: not accepted, the default is used
+};
+
+TEST(MapsSettings, AStoreSizeIsWholeMebibytesUpToOneTebibyte)
+{
+    const StoreSizeCase cases[] = {
+        {"500", 500}, {"0", 0}, {" 64 ", 64}, {"1048576", 1048576}, {"0009", 9},
+        {"1048577", -1}, {"99999999999999999999", -1}, {"-1", -1}, {"+5", -1}, {"5MB", -1},
+        {"1.5", -1}, {"0x10", -1}, {"5 6", -1}, {"", -1}, {"  ", -1},
+    };
+    for (const StoreSizeCase& row : cases) {
+        SCOPED_TRACE(row.in);
+        const auto out = mapview::ParseTileStoreMB(row.in);
+        EXPECT_EQ(out.value_or(-1), row.out);
+        MapsSettingSource source;
+        source.tileStoreMB = row.in;
+        EXPECT_EQ(ResolveMapsSettings(source, {}).tileStoreMB, row.out >= 0 ? row.out : mapview::kDefaultTileStoreMB);
+    }
+    // A bad value does not fall through to the file's.
+    MapsSettingSource environment, file;
+    environment.tileStoreMB = "lots";
+    file.tileStoreMB = "20";
+    EXPECT_EQ(ResolveMapsSettings(environment, file).tileStoreMB, mapview::kDefaultTileStoreMB);
+    EXPECT_EQ(ResolveMapsSettings({}, file).tileStoreMB, 20);
+}
+
+TEST(MapsSettings, RegionsAreSplitAtColons)
+{
+    using Paths = std::vector<std::string>;
+    EXPECT_EQ(mapview::SplitRegions("/a.mbtiles:/b c.mbtiles"), (Paths{"/a.mbtiles", "/b c.mbtiles"}));
+    EXPECT_EQ(mapview::SplitRegions(":/a::/b:"), (Paths{"/a", "/b"}));
+    EXPECT_EQ(mapview::SplitRegions(""), Paths{});
+    EXPECT_EQ(mapview::SplitRegions(":::"), Paths{});
+    MapsSettingSource environment, file;
+    file.regions = "/file.mbtiles";
+    EXPECT_EQ(ResolveMapsSettings(environment, file).regions, Paths{"/file.mbtiles"});
+    environment.regions = "/env.mbtiles";
+    EXPECT_EQ(ResolveMapsSettings(environment, file).regions, Paths{"/env.mbtiles"});
+}
+
+TEST(MapsSettings, TheTileStoreLivesInTheCacheFolder)
+{
+    const char* oldXdg = std::getenv("XDG_CACHE_HOME");
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedXdg = oldXdg ? oldXdg : "", savedHome = oldHome ? oldHome : "";
+    ::setenv("HOME", "/home/driver", 1);
+    ::setenv("XDG_CACHE_HOME", "/var/cache/me", 1);
+    EXPECT_EQ(mapview::TileStorePath(), "/var/cache/me/orvana/tiles.mbtiles");
+    ::setenv("XDG_CACHE_HOME", "relative/cache", 1);
+    EXPECT_EQ(mapview::TileStorePath(), "/home/driver/.cache/orvana/tiles.mbtiles");
+    ::unsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(mapview::TileStorePath(), "/home/driver/.cache/orvana/tiles.mbtiles");
+    oldXdg ? ::setenv("XDG_CACHE_HOME", savedXdg.c_str(), 1) : ::unsetenv("XDG_CACHE_HOME");
+    oldHome ? ::setenv("HOME", savedHome.c_str(), 1) : ::unsetenv("HOME");
+}
+
 TEST(MapsSettings, TheScriptAddressCarriesTheEncodedKey)
 {
     mapview::MapsSettings settings;
@@ -275,6 +333,8 @@ protected:
     ScopedEnv noProvider_{"ORVANA_MAPS_PROVIDER", nullptr};
     ScopedEnv noTiles_{"ORVANA_MAPS_TILE_SERVER", nullptr};
     ScopedEnv noTrackBySpeed_{"ORVANA_MAPS_TRACK_BY_SPEED", nullptr};
+    ScopedEnv noTileStore_{"ORVANA_MAPS_TILE_STORE_MB", nullptr};
+    ScopedEnv noRegions_{"ORVANA_MAPS_REGIONS", nullptr};
 };
 
 TEST_F(SettingsFileTest, ReadsTheMapsGroupOfTheFile)
@@ -307,6 +367,28 @@ TEST_F(SettingsFileTest, ReadsTheProviderAndTheTileServer)
     settings = mapview::LoadMapsSettings(path_);
     EXPECT_EQ(settings.provider, mapview::MapProvider::Google);
     EXPECT_EQ(settings.tileServer, "https://env.example/{z}/{x}/{y}.png");
+}
+
+TEST_F(SettingsFileTest, ReadsTheTileStoreSizeAndTheRegions)
+{
+    Write("[Maps]\nTileStoreMB=64\nRegions=/maps/home.mbtiles::/maps/$HOME.mbtiles\n");
+    mapview::MapsSettings settings = mapview::LoadMapsSettings(path_);
+    EXPECT_EQ(settings.tileStoreMB, 64);
+    EXPECT_EQ(settings.regions, (std::vector<std::string>{"/maps/home.mbtiles", "/maps/$HOME.mbtiles"}));
+    EXPECT_EQ(settings.tileServer, mapview::kDefaultTileServer);  // untouched
+
+    ScopedEnv store("ORVANA_MAPS_TILE_STORE_MB", "0");
+    ScopedEnv regions("ORVANA_MAPS_REGIONS", "/env/a.mbtiles");
+    settings = mapview::LoadMapsSettings(path_);
+    EXPECT_EQ(settings.tileStoreMB, 0);
+    EXPECT_EQ(settings.regions, std::vector<std::string>{"/env/a.mbtiles"});
+
+    Write("[Maps]\nTileServer=http://127.0.0.1:1/{z}/{x}/{y}.png\n");
+    ScopedEnv noStore("ORVANA_MAPS_TILE_STORE_MB", nullptr);
+    ScopedEnv noRegions("ORVANA_MAPS_REGIONS", nullptr);
+    settings = mapview::LoadMapsSettings(path_);
+    EXPECT_EQ(settings.tileStoreMB, mapview::kDefaultTileStoreMB);
+    EXPECT_TRUE(settings.regions.empty());
 }
 
 TEST_F(SettingsFileTest, AMissingOrBrokenFileGivesTheDefaults)

@@ -125,7 +125,8 @@ set(_skin_three_looks
   main/btn_mode_play main/btn_speed_plus main/btn_speed_minus
   main/btn_capture main/btn_expand
   main/btn_mark_in main/btn_mark_out main/btn_clip main/btn_export main/btn_cancel
-  list/btn_file_open list/btn_sln_up list/btn_sln_down list/btn_sln_left list/btn_sln_right)
+  list/btn_file_open list/btn_sln_up list/btn_sln_down list/btn_sln_left list/btn_sln_right
+  map/btn_keep_drive)
 foreach(_name IN LISTS _skin_three_looks)
   skin_picture(${_name}.svg over ${_name}_over.png)
   skin_picture(${_name}.svg pressed ${_name}_pressed.png)

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include <wx/dcbuffer.h>
 #include <wx/utils.h>
 #include <wx/webview.h>
 
@@ -19,11 +20,34 @@
 #include "skin/skin_tool.h"
 #include "telemetry/gps_record.h"
 #include "telemetry/record_time.h"
+#include "tiles/tile_service.h"
 #include "windows/window_set.h"
+
+namespace {
+
+enum { ID_KEEP_DRIVE = wxID_HIGHEST + 1 };
+
+// The keep's line in the title strip, right of its button and clear of the
+// frame's boxes.
+constexpr int kKeepStatusX = 256;
+constexpr int kKeepStatusY = 5;
+constexpr int kKeepStatusHeight = 20;
+constexpr int kKeepStatusRightInset = 92;
+const wxColour kBand(0x2b, 0x2b, 0x2b);
+const wxColour kCaption(0x9c, 0x9b, 0x9c);
+const wxColour kAccent(0x8a, 0xff, 0x33);
+
+std::string KeepCount(const char* what, int done, int total)
+{
+    return std::string(what) + " " + std::to_string(done) + " of " + std::to_string(total);
+}
+
+}  // namespace
 
 wxBEGIN_EVENT_TABLE(wxMapFrame, wxAttachedFrame)
     EVT_PAINT(wxMapFrame::OnPaint)
     EVT_SIZE(wxMapFrame::OnSize)
+    EVT_BUTTON(ID_KEEP_DRIVE, wxMapFrame::OnKeepButton)
 wxEND_EVENT_TABLE()
 
 wxMapFrame::wxMapFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxImage& picture,
@@ -32,7 +56,10 @@ wxMapFrame::wxMapFrame(wxWindow* parent, wxWindowID id, const wxString& title, c
 {
 }
 
-wxMapFrame::~wxMapFrame() = default;
+wxMapFrame::~wxMapFrame()
+{
+    StopKeeping();
+}
 
 wxMapFrame* wxMapFrame::Build(const std::string& programFolder, wxWindow* parent)
 {
@@ -45,6 +72,15 @@ wxMapFrame* wxMapFrame::Build(const std::string& programFolder, wxWindow* parent
     frame->title_->SetNormalImage(wxSkinTool::LoadSkinImage("/skin/map/viewer_map_top_title.png"));
     frame->title_->InvalidateBestSize();
     frame->title_->Disable();
+    frame->keepButton_ = new wxSkinButton(frame, ID_KEEP_DRIVE, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                          wxNO_BORDER, "wxSkinButton");
+    frame->keepButton_->SetToolTip("Keep the map along this drive for use without a network");
+    frame->keepStatus_ = new wxWindow(frame, wxID_ANY, wxDefaultPosition, wxSize(1, 1), wxNO_BORDER, "status");
+    frame->keepStatus_->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    frame->keepStatus_->Bind(wxEVT_PAINT, [frame](wxPaintEvent&) { frame->PaintKeepStatus(); });
+    // Clicks on it reach the frame, as on the rest of the title strip.
+    frame->keepStatus_->Disable();
+    frame->keepStatus_->Hide();
 
     const mapview::MapsSettings maps = mapview::LoadMapsSettings();
     frame->pageBuilder_ = mapview::MakePageBuilder(maps.provider);
@@ -63,6 +99,7 @@ wxMapFrame* wxMapFrame::Build(const std::string& programFolder, wxWindow* parent
     const std::pair<const char*, wxWindow*> registrations[] = {
         {"MapFrame", frame},
         {"img_map_title", frame->title_},
+        {"btn_keep_drive", frame->keepButton_},
     };
     for (const auto& [name, window] : registrations)
         wxSkinRegistry::Get()->RegisterWindow(name, window);
@@ -121,6 +158,7 @@ void wxMapFrame::MakePageView()
     });
     platform::WatchWebProcess(webView_, alive_, [this] { OnWebProcessEnded(); });
     platform::IdentifyWebViewApplication(webView_, "Orvana", ORVANA_VERSION);
+    MakeTileService();
 
     wxSkinRegistry::Get()->RegisterWindow("webbrowser", webView_);
     wxSkinRegistry::Get()->ApplySkinTo("webbrowser");
@@ -131,6 +169,142 @@ void wxMapFrame::MakePageView()
     LoadPage();
     relayoutPending_ = true;
     Relayout();
+}
+
+// ---- the tiles ----
+
+void wxMapFrame::MakeTileService()
+{
+    const mapview::MapsSettings maps = mapview::LoadMapsSettings();
+    if (maps.provider != mapview::MapProvider::OpenStreetMap)
+        return;
+    tiles::ServiceSettings settings;
+    settings.tileServer = mapview::NormalizeTileServer(maps.tileServer).value_or(mapview::kDefaultTileServer);
+    // The viewer names itself to the tile server as the page did.
+    settings.userAgent = std::string("Orvana/") + ORVANA_VERSION;
+    std::shared_ptr<tiles::TileService> service = platform::MakeTileService(settings);
+    if (!service || !platform::ServeTiles(webView_, service))
+        return;
+    tileService_ = std::move(service);
+    pageBuilder_->SetServesTiles(true);
+    pageBuilder_->Build();
+    pageText_ = pageBuilder_->GetPage();
+}
+
+// ---- keep this drive ----
+
+void wxMapFrame::OnKeepButton(wxCommandEvent&)
+{
+    KeepDrive();
+}
+
+void wxMapFrame::KeepDrive()
+{
+    if (keeping_) {
+        // The thread sees it between two tiles and ends; its end is told.
+        keepState_->stop = true;
+        SetKeepText("Stopping…");
+        return;
+    }
+    if (!tileService_) {
+        SetKeepText("No map to keep");
+        return;
+    }
+    if (trackPath_.empty()) {
+        SetKeepText("No drive to keep");
+        return;
+    }
+    const std::vector<tiles::TileKey> keys = platform::TilesAlongPath(trackPath_);
+    if (keys.empty()) {
+        SetKeepText("No drive to keep");
+        return;
+    }
+    if (keepThread_.joinable())
+        keepThread_.join();  // ended already: its end was told
+    keeping_ = true;
+    auto state = std::make_shared<KeepState>();
+    state->total = static_cast<int>(keys.size());
+    keepState_ = state;
+    SetKeepText(KeepCount("Keeping map", 0, state->total));
+    // The service lives on with the thread; the window is joined before it
+    // goes, and is told only through its own queue.
+    keepThread_ = std::thread([this, state, keys, service = tileService_] {
+        std::string error;
+        const bool kept = service->Keep(
+            keys,
+            [this, state](int done, int total) {
+                state->done = done;
+                state->total = total;
+                if (state->shown.exchange(false))
+                    CallAfter([this] { ShowKeepProgress(); });
+                return !state->stop;
+            },
+            &error);
+        const bool stopped = state->stop;
+        const int done = state->done, total = state->total;
+        CallAfter([this, kept, stopped, done, total, error] { KeepEnded(kept, stopped, done, total, error); });
+    });
+}
+
+void wxMapFrame::ShowKeepProgress()
+{
+    if (!keeping_ || !keepState_)
+        return;
+    keepState_->shown = true;
+    if (!keepState_->stop)
+        SetKeepText(KeepCount("Keeping map", keepState_->done, keepState_->total));
+}
+
+void wxMapFrame::KeepEnded(bool kept, bool stopped, int done, int total, const std::string& error)
+{
+    keeping_ = false;
+    if (keepThread_.joinable())
+        keepThread_.join();  // its last act was to post this
+    if (stopped)
+        SetKeepText(KeepCount("Stopped: kept", done, total));
+    else if (kept)
+        SetKeepText("Map kept: " + std::to_string(total) + " tiles");
+    else
+        SetKeepText(error.empty() ? KeepCount("Map not kept:", done, total) : "Map not kept: " + error);
+}
+
+void wxMapFrame::StopKeeping()
+{
+    if (keepState_)
+        keepState_->stop = true;
+    if (keepThread_.joinable())
+        keepThread_.join();
+}
+
+void wxMapFrame::SetKeepText(const std::string& text)
+{
+    keepText_ = text;
+    if (!keepStatus_)
+        return;
+    keepStatus_->Show(!text.empty());
+    keepStatus_->SetToolTip(wxString::FromUTF8(text));
+    PlaceKeepStatus();
+    keepStatus_->Refresh(false);
+}
+
+void wxMapFrame::PlaceKeepStatus()
+{
+    if (!keepStatus_)
+        return;
+    const int width = GetSize().x - kKeepStatusX - kKeepStatusRightInset;
+    keepStatus_->SetSize(kKeepStatusX, kKeepStatusY, width > 1 ? width : 1, kKeepStatusHeight);
+}
+
+void wxMapFrame::PaintKeepStatus()
+{
+    wxAutoBufferedPaintDC dc(keepStatus_);
+    dc.SetBackground(wxBrush(kBand));
+    dc.Clear();
+    dc.SetFont(wxFont(9, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    dc.SetTextForeground(keeping_ ? kAccent : kCaption);
+    const wxString text = wxString::FromUTF8(keepText_);
+    const wxSize extent = dc.GetTextExtent(text);
+    dc.DrawText(text, 4, (keepStatus_->GetClientSize().y - extent.y) / 2);
 }
 
 // ---- the page ----
@@ -227,6 +401,10 @@ void wxMapFrame::ShowDriveTrack(const std::vector<drives::TrackPoint>& points,
                                 const std::vector<int>& recordingOfPoint, const std::vector<std::string>& names)
 {
     trackNames_ = names;
+    trackPath_.clear();
+    trackPath_.reserve(points.size());
+    for (const drives::TrackPoint& point : points)
+        trackPath_.emplace_back(point.latitude, point.longitude);
     trackJson_ = mapview::TrackJson(mapview::TrackForPage(points, recordingOfPoint), trackBySpeed_);
     CallPage("show_track", {trackJson_});
 }
@@ -234,6 +412,7 @@ void wxMapFrame::ShowDriveTrack(const std::vector<drives::TrackPoint>& points,
 void wxMapFrame::ClearDriveTrack()
 {
     trackNames_.clear();
+    trackPath_.clear();
     trackJson_.clear();
     CallPage("clear_track", {});
 }
@@ -270,6 +449,7 @@ void wxMapFrame::OnPaint(wxPaintEvent& event)
 
 void wxMapFrame::OnSize(wxSizeEvent& event)
 {
+    PlaceKeepStatus();
     Relayout();
     relayoutPending_ = true;
     // The web view paints over the frame: the frame's own paint may never

@@ -3,10 +3,13 @@
 // placed once beside the player window and docked at its left edge. The
 // player moves the car through the page's script functions.
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <wx/timer.h>
@@ -18,8 +21,13 @@
 #include "windows/window_links.h"
 
 class WindowSet;
+class wxSkinButton;
 class wxSkinImage;
 class wxWebView;
+
+namespace tiles {
+class TileService;
+}  // namespace tiles
 
 class wxMapFrame : public wxAttachedFrame, public MapWindowLink {
 public:
@@ -66,6 +74,20 @@ public:
     // The builder of the page shown (by the provider setting).
     const ScriptBuilder& GetPageBuilder() const { return *pageBuilder_; }
 
+    // Whether the page's tiles come from the viewer's tile service (the
+    // OpenStreetMap page once the view is made, with the module there).
+    bool ServesTiles() const { return tileService_ != nullptr; }
+    const std::shared_ptr<tiles::TileService>& GetTileService() const { return tileService_; }
+    // "Keep this drive": stores the map along the drive's track for use
+    // without a network, on a thread of its own; while that runs, stops
+    // it. The keep button's click.
+    void KeepDrive();
+    bool IsKeeping() const { return keeping_; }
+    // What the title strip tells of it ("Keeping map 120 of 340", the
+    // result); empty before the first keep.
+    const std::string& GetKeepText() const { return keepText_; }
+    wxSkinButton* GetKeepButton() const { return keepButton_; }
+
     void Relayout();
 
 private:
@@ -82,6 +104,15 @@ private:
     // The page's address for a click on the track: the player opens the
     // recording at the point's time.
     void PickOnTrack(int recording, std::int64_t playMs);
+    void MakeTileService();
+    void OnKeepButton(wxCommandEvent& event);
+    // On the GUI thread: the keep's progress as last told, or its end.
+    void ShowKeepProgress();
+    void KeepEnded(bool kept, bool stopped, int done, int total, const std::string& error);
+    void SetKeepText(const std::string& text);
+    void PaintKeepStatus();
+    void PlaceKeepStatus();
+    void StopKeeping();
 
     bool relayoutPending_ = false;
 
@@ -110,6 +141,24 @@ private:
     std::string trackJson_;
     std::vector<std::string> trackNames_;
     bool trackBySpeed_ = true;
+    // The drive's track as latitude, longitude pairs, for a keep.
+    std::vector<std::pair<double, double>> trackPath_;
+
+    std::shared_ptr<tiles::TileService> tileService_;
+    wxSkinButton* keepButton_ = nullptr;
+    wxWindow* keepStatus_ = nullptr;
+    std::string keepText_;
+    bool keeping_ = false;
+    std::thread keepThread_;
+    // Shared with the keep's thread: the stop asked for, the progress last
+    // told, and whether a call to show it is on its way.
+    struct KeepState {
+        std::atomic<bool> stop{false};
+        std::atomic<int> done{0};
+        std::atomic<int> total{0};
+        std::atomic<bool> shown{true};
+    };
+    std::shared_ptr<KeepState> keepState_;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -2,6 +2,7 @@
 
 #include "map/script_text.h"
 #include "map/track_script.h"
+#include "platform/tile_uri.h"
 
 namespace {
 
@@ -103,8 +104,11 @@ const std::string& OsmScriptBuilder::TrackScript() const
 
 void OsmScriptBuilder::Build()
 {
-    // A template that was put in by hand still cannot leave its string.
-    const std::string tiles = mapview::NormalizeTileServer(maps_.tileServer).value_or(mapview::kDefaultTileServer);
+    // Served tiles come from the viewer, which fetches from the tile server
+    // itself. A template that was put in by hand still cannot leave its
+    // string.
+    const std::string tiles = servesTiles_ ? std::string(platform::kTileUriTemplate)
+                                           : mapview::NormalizeTileServer(maps_.tileServer).value_or(mapview::kDefaultTileServer);
     page_.clear();
     page_ += kHead;
     page_ += kScript;

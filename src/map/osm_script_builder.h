@@ -2,7 +2,8 @@
 // The OpenStreetMap map page: the same values and the same script functions
 // as the Google Maps page (move_pos, resizeWindow), drawn with Leaflet from
 // the program folder's "leaflet" folder and tiles from the tile server
-// setting. It needs no key.
+// setting, or from the viewer's own tile service (orvana-tile://) when the
+// map window serves them. It needs no key.
 
 #include "map/script_builder.h"
 

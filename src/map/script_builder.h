@@ -20,6 +20,9 @@ public:
     // The program folder; backslashes become forward slashes.
     void SetBasePath(const std::string& folder);
     void SetMapsSettings(const mapview::MapsSettings& settings) { maps_ = settings; }
+    // Whether the viewer answers the page's tile requests itself (the map
+    // window has a tile service); the Google page has no tiles of ours.
+    void SetServesTiles(bool serves) { servesTiles_ = serves; }
 
     // Regenerates the page from the current values.
     virtual void Build();
@@ -42,4 +45,5 @@ protected:
     std::string page_;
     std::string basePath_;
     mapview::MapsSettings maps_;
+    bool servesTiles_ = false;
 };

@@ -11,6 +11,7 @@
 
 #include "platform/platform.h"
 #include "platform/web_view_module.h"
+#include "tiles/tile_service.h"
 
 namespace platform {
 
@@ -222,6 +223,23 @@ void WatchWebProcess(wxWebView* view, std::weak_ptr<void> alive, std::function<v
 {
     if (view && WebView())
         WebView()->watchProcess(view, std::move(alive), std::move(ended));
+}
+
+std::shared_ptr<tiles::TileService> MakeTileService(const tiles::ServiceSettings& settings)
+{
+    return WebView() ? WebView()->makeTileService(settings) : nullptr;
+}
+
+bool ServeTiles(wxWebView* view, std::shared_ptr<tiles::TileService> service)
+{
+    return view && service && WebView() && WebView()->serveTiles(view, std::move(service));
+}
+
+std::vector<tiles::TileKey> TilesAlongPath(const std::vector<std::pair<double, double>>& path)
+{
+    if (!WebView())
+        return {};
+    return WebView()->tilesAlongPath(path);
 }
 
 wxString PicturesFolder()

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/string.h>
@@ -13,6 +14,12 @@
 class wxRegion;
 class wxWebView;
 class wxWindow;
+
+namespace tiles {
+class TileService;
+struct ServiceSettings;
+struct TileKey;
+}  // namespace tiles
 
 namespace platform {
 
@@ -106,6 +113,19 @@ void GuardWebViewNavigation(wxWebView* view, std::weak_ptr<void> alive,
 // `alive` has expired by then. The view shows nothing until it loads a
 // page again.
 void WatchWebProcess(wxWebView* view, std::weak_ptr<void> alive, std::function<void()> ended);
+
+// The map's tile service (tiles/tile_service.h), made by the web view
+// module, which holds its libraries; null when the module cannot be loaded.
+std::shared_ptr<tiles::TileService> MakeTileService(const tiles::ServiceSettings& settings);
+
+// Answers the view's orvana-tile:// requests (tile_uri.h) from `service`,
+// which the view keeps while it lives. Call before the page loads. False
+// without the module or a view of its engine.
+bool ServeTiles(wxWebView* view, std::shared_ptr<tiles::TileService> service);
+
+// The tiles that show a path of latitudes and longitudes at the zooms a
+// drive is looked at (tiles::TilesAlongPath); none without the module.
+std::vector<tiles::TileKey> TilesAlongPath(const std::vector<std::pair<double, double>>& path);
 
 // The user's pictures folder.
 wxString PicturesFolder();

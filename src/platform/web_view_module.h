@@ -8,8 +8,16 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/platform_gui.h"
+
+namespace tiles {
+class TileService;
+struct ServiceSettings;
+struct TileKey;
+}  // namespace tiles
 
 namespace platform {
 
@@ -25,6 +33,11 @@ struct WebViewModule {
     void (*guardNavigation)(wxWebView* view, std::weak_ptr<void> alive,
                             std::function<bool(const WebNavigation&)> decide);
     void (*watchProcess)(wxWebView* view, std::weak_ptr<void> alive, std::function<void()> ended);
+    // The tile service and its store's and network's libraries live in the
+    // module only: the program reaches them through these.
+    std::shared_ptr<tiles::TileService> (*makeTileService)(const tiles::ServiceSettings& settings);
+    bool (*serveTiles)(wxWebView* view, std::shared_ptr<tiles::TileService> service);
+    std::vector<tiles::TileKey> (*tilesAlongPath)(const std::vector<std::pair<double, double>>& path);
 };
 
 // The module's file, beside the executable.

@@ -3,9 +3,14 @@
 
 #include "platform/web_view_module.h"
 
+#include <string>
+
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 #include <wx/webview.h>
+
+#include "platform/tile_uri.h"
+#include "tiles/tile_service.h"
 
 namespace platform {
 namespace webkit {
@@ -216,10 +221,156 @@ void WatchWebProcess(wxWebView* view, std::weak_ptr<void> alive, std::function<v
                           new ProcessWatch{std::move(alive), std::move(ended)}, FreeProcessWatch, GConnectFlags(0));
 }
 
+std::shared_ptr<tiles::TileService> MakeTileService(const tiles::ServiceSettings& settings)
+{
+    return tiles::MakeTileService(settings);
+}
+
+std::vector<tiles::TileKey> TilesAlongPath(const std::vector<std::pair<double, double>>& path)
+{
+    return tiles::TilesAlongPath(path);
+}
+
+namespace {
+
+constexpr const char kViewTilesKey[] = "orvana-view-tiles";
+constexpr const char kSchemeKey[] = "orvana-tile-scheme";
+
+// What a view serves, attached to the engine's view and freed with it.
+// `gone` outlives both for the answers still on their way.
+struct ViewTiles {
+    std::shared_ptr<tiles::TileService> service;
+    std::shared_ptr<bool> gone = std::make_shared<bool>(false);
+};
+
+void FreeViewTiles(gpointer data)
+{
+    auto* tiles = static_cast<ViewTiles*>(data);
+    *tiles->gone = true;
+    delete tiles;
+}
+
+// One request on its way: holds the engine's request until the GUI thread
+// has finished it. Whether the service answers or drops its answer
+// unanswered, the request goes back to the GUI thread exactly once.
+struct TileCall {
+    WebKitURISchemeRequest* request = nullptr;
+    std::shared_ptr<bool> viewGone;
+    bool found = false;
+    tiles::Tile tile;
+};
+
+gboolean FinishTileCall(gpointer data)
+{
+    std::unique_ptr<TileCall> call(static_cast<TileCall*>(data));
+    // A view that is gone has taken its loads with it: nothing to tell.
+    if (!*call->viewGone) {
+        if (call->found && !call->tile.bytes.empty()) {
+            const gsize size = call->tile.bytes.size();
+            GBytes* bytes = g_bytes_new(call->tile.bytes.data(), size);
+            GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+            g_bytes_unref(bytes);
+            const std::string mime = call->tile.mime.empty() ? "image/png" : call->tile.mime;
+            webkit_uri_scheme_request_finish(call->request, stream, static_cast<gint64>(size), mime.c_str());
+            g_object_unref(stream);
+        } else {
+            // The page then shows its error tile, the map's background.
+            GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such tile");
+            webkit_uri_scheme_request_finish_error(call->request, error);
+            g_error_free(error);
+        }
+    }
+    g_object_unref(call->request);
+    return G_SOURCE_REMOVE;
+}
+
+// Copied into the service's answer; posts the call to the GUI thread when
+// answered, or when the answer is dropped without a word.
+class TileCallPost {
+public:
+    explicit TileCallPost(TileCall* call) : call_(call) {}
+    ~TileCallPost() { Post(); }
+    TileCallPost(const TileCallPost&) = delete;
+    TileCallPost& operator=(const TileCallPost&) = delete;
+    void Answer(bool found, const tiles::Tile& tile)
+    {
+        if (!call_)
+            return;
+        call_->found = found;
+        if (found)
+            call_->tile = tile;
+        Post();
+    }
+
+private:
+    void Post()
+    {
+        if (call_)
+            g_idle_add_full(G_PRIORITY_DEFAULT, FinishTileCall, call_, nullptr);
+        call_ = nullptr;
+    }
+    TileCall* call_;
+};
+
+void FinishWithError(WebKitURISchemeRequest* request, const char* text)
+{
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_INVALID_ARGUMENT, text);
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+}
+
+void OnTileRequest(WebKitURISchemeRequest* request, gpointer)
+{
+    const gchar* uri = webkit_uri_scheme_request_get_uri(request);
+    TileAddress address;
+    if (!uri || !ParseTileUri(uri, &address)) {
+        FinishWithError(request, "not a tile");
+        return;
+    }
+    WebKitWebView* native = webkit_uri_scheme_request_get_web_view(request);
+    auto* served = native ? static_cast<ViewTiles*>(g_object_get_data(G_OBJECT(native), kViewTilesKey)) : nullptr;
+    if (!served || !served->service) {
+        FinishWithError(request, "no tiles served");
+        return;
+    }
+    auto* call = new TileCall;
+    call->request = WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request));
+    call->viewGone = served->gone;
+    auto post = std::make_shared<TileCallPost>(call);
+    served->service->Request({address.z, address.x, address.y},
+                             [post](bool found, const tiles::Tile& tile) { post->Answer(found, tile); });
+}
+
+}  // namespace
+
+bool ServeTiles(wxWebView* view, std::shared_ptr<tiles::TileService> service)
+{
+    auto* native = view ? static_cast<WebKitWebView*>(view->GetNativeBackend()) : nullptr;
+    if (!native || !WEBKIT_IS_WEB_VIEW(native) || !service)
+        return false;
+    WebKitWebContext* context = webkit_web_view_get_context(native);
+    if (!g_object_get_data(G_OBJECT(context), kSchemeKey)) {
+        // The page's base is a file: address; its <img> loads of our
+        // scheme are then neither mixed content nor of another origin.
+        WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+        webkit_security_manager_register_uri_scheme_as_secure(security, kTileScheme);
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kTileScheme);
+        webkit_web_context_register_uri_scheme(context, kTileScheme, OnTileRequest, nullptr, nullptr);
+        g_object_set_data(G_OBJECT(context), kSchemeKey, GINT_TO_POINTER(1));
+    }
+    // A second call replaces the service; the view's `gone` stays the one
+    // the answers on their way hold.
+    if (auto* served = static_cast<ViewTiles*>(g_object_get_data(G_OBJECT(native), kViewTilesKey))) {
+        served->service = std::move(service);
+        return true;
+    }
+    g_object_set_data_full(G_OBJECT(native), kViewTilesKey, new ViewTiles{std::move(service)}, FreeViewTiles);
+    return true;
+}
 
 const WebViewModule kModule{
-    MakeWebView,           OnWebViewLoaded,        SetWebViewPage,  RunPageScript, AskPageScript, IdentifyWebViewApplication,
-    SizeWebViewForOnePage, GuardWebViewNavigation, WatchWebProcess,
+    MakeWebView,           OnWebViewLoaded,        SetWebViewPage,  RunPageScript,   AskPageScript, IdentifyWebViewApplication,
+    SizeWebViewForOnePage, GuardWebViewNavigation, WatchWebProcess, MakeTileService, ServeTiles,    TilesAlongPath,
 };
 
 }  // namespace webkit

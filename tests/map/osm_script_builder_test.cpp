@@ -86,6 +86,50 @@ TEST(OsmScriptBuilder, AStoredTileServerThatIsNoAddressGivesTheDefault)
     }
 }
 
+TEST(OsmScriptBuilder, ServedTilesComeFromTheViewerWhateverTheTileServerSetting)
+{
+    struct Case {
+        const char* tiles;
+        bool served;
+        const char* layer;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8123/tiles/{z}/{x}/{y}.png", true, "orvana-tile://{z}/{x}/{y}"},
+        {"https://tile.openstreetmap.org/{z}/{x}/{y}.png", true, "orvana-tile://{z}/{x}/{y}"},
+        {"javascript:alert(1)//{z}{x}{y}", true, "orvana-tile://{z}/{x}/{y}"},
+        {"", true, "orvana-tile://{z}/{x}/{y}"},
+        {"http://127.0.0.1:8123/tiles/{z}/{x}/{y}.png", false, "http://127.0.0.1:8123/tiles/{z}/{x}/{y}.png"},
+        {"", false, "https://tile.openstreetmap.org/{z}/{x}/{y}.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tiles) + (c.served ? " served" : " not served"));
+        OsmScriptBuilder builder = Builder(c.tiles);
+        builder.SetServesTiles(c.served);
+        builder.Build();
+        const std::string& page = builder.GetPage();
+        EXPECT_EQ(Count(page, std::string("tile_server = '") + c.layer + "';\n"), 1u);
+        EXPECT_EQ(Count(page, "tile_server = "), 1u);
+        EXPECT_EQ(Count(page, "orvana-tile:"), c.served ? 1u : 0u);
+        EXPECT_EQ(Count(page, "alert"), 0u);
+        // The data's attribution and the empty picture for a missing tile
+        // stay, wherever the tiles come from.
+        EXPECT_EQ(
+            Count(page, "&copy; <a href=\"https://www.openstreetmap.org/copyright\">OpenStreetMap</a> contributors"),
+            1u);
+        EXPECT_EQ(Count(page, "errorTileUrl: 'data:image/gif;base64,"), 1u);
+    }
+    // Only the layer's address differs.
+    OsmScriptBuilder served = Builder();
+    served.SetServesTiles(true);
+    served.Build();
+    OsmScriptBuilder plain = Builder();
+    plain.Build();
+    std::string expected = plain.GetPage();
+    const std::string from = "http://127.0.0.1:8123/tiles/{z}/{x}/{y}.png";
+    expected.replace(expected.find(from), from.size(), "orvana-tile://{z}/{x}/{y}");
+    EXPECT_EQ(served.GetPage(), expected);
+}
+
 TEST(OsmScriptBuilder, AHostileProgramFolderStaysInItsString)
 {
     OsmScriptBuilder builder = Builder();

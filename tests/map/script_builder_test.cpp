@@ -80,6 +80,14 @@ TEST(ScriptBuilder, GeneratesTheExpectedPageByteForByte)
     EXPECT_NE(page.front(), '\n');
 }
 
+TEST(ScriptBuilder, TheGooglePageStaysTheSameWhenTheViewerServesTiles)
+{
+    ScriptBuilder builder = FixtureBuilder();
+    builder.SetServesTiles(true);
+    builder.Build();
+    EXPECT_EQ(builder.GetPage(), ExpectedPage());
+}
+
 TEST(ScriptBuilder, AFreshBuilderUsesZoom13AndTheZeroCentre)
 {
     ScriptBuilder builder;

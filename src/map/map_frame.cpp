@@ -182,6 +182,11 @@ void wxMapFrame::MakeTileService()
     settings.tileServer = mapview::NormalizeTileServer(maps.tileServer).value_or(mapview::kDefaultTileServer);
     // The viewer names itself to the tile server as the page did.
     settings.userAgent = std::string("Orvana/") + ORVANA_VERSION;
+    if (maps.tileStoreMB > 0) {
+        settings.storePath = mapview::TileStorePath();
+        settings.storeLimitBytes = maps.tileStoreMB * 1024 * 1024;
+    }
+    settings.regions = maps.regions;
     std::shared_ptr<tiles::TileService> service = platform::MakeTileService(settings);
     if (!service || !platform::ServeTiles(webView_, service))
         return;

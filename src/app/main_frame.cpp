@@ -245,10 +245,13 @@ wxMainFrame* wxMainFrame::Build(const std::string& programFolder)
     c.txtExport->SetBackgroundColour(kConsole);
     c.txtExport->SetForegroundColour(wxColour(194, 193, 194));
     // The export's line and gauge show while there is something to tell.
-    // Hidden before the window first shows: a gauge hidden later took the
-    // window's keys when no window manager hands the focus over.
+    // The gauge's pictures are loaded by fixed names and it is not left to
+    // the skin: skinned and registered, it took the window's keys from it
+    // whenever no window manager hands the focus over.
     c.txtExport->Hide();
     c.gaugeExport->Hide();
+    c.gaugeExport->SetNormalImage(wxSkinTool::LoadSkinImagePlain("/skin/main/gauge_export_back.png"));
+    c.gaugeExport->SetPressedImage(wxSkinTool::LoadSkinImagePlain("/skin/main/gauge_export_fill.png"));
     c.slnProgress->SetMarkColour(wxColour(255, 176, 32));
 
     // Placed by Relayout, right-aligned in a fixed width.
@@ -292,7 +295,6 @@ wxMainFrame* wxMainFrame::Build(const std::string& programFolder)
         {"btn_clip", c.btnClip},
         {"btn_export", c.btnExport},
         {"btn_cancel_export", c.btnCancelExport},
-        {"gauge_export", c.gaugeExport},
     };
     for (const auto& [name, window] : registrations)
         registry->RegisterWindow(name, window);

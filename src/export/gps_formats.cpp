@@ -1,4 +1,5 @@
 #include "export/gps_formats.h"
+#include "platform/utf8.h"
 
 #include "telemetry/recording_kind.h"
 
@@ -32,40 +33,14 @@ bool Placeable(double latitude, double longitude)
            std::fabs(longitude) <= 180.0;
 }
 
-// The length of the well-formed UTF-8 sequence at `i`, 0 when it is not one
-// (overlong forms, surrogates and code points past U+10FFFF included).
+// The length of the well-formed UTF-8 sequence at `i` that XML allows, 0
+// when there is none.
 std::size_t Utf8Length(const std::string& text, std::size_t i)
 {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t length;
-    unsigned char low = 0x80, high = 0xbf;
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        if (lead == 0xe0)
-            low = 0xa0;
-        else if (lead == 0xed)
-            high = 0x9f;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        if (lead == 0xf0)
-            low = 0x90;
-        else if (lead == 0xf4)
-            high = 0x8f;
-    } else {
-        return 0;
-    }
-    if (text.size() - i < length)
-        return 0;
-    if (byte(i + 1) < low || byte(i + 1) > high)
-        return 0;
-    for (std::size_t k = 2; k < length; ++k)
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xbf)
-            return 0;
-    // U+FFFE and U+FFFF are no XML characters either.
-    if (length == 3 && lead == 0xef && byte(i + 1) == 0xbf && byte(i + 2) >= 0xbe)
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data()) + i;
+    const std::size_t length = platform::Utf8SequenceLength(s, text.size() - i);
+    // U+FFFE and U+FFFF are no XML characters.
+    if (length == 3 && s[0] == 0xef && s[1] == 0xbf && s[2] >= 0xbe)
         return 0;
     return length;
 }

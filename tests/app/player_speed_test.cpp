@@ -60,7 +60,8 @@ TEST_F(PlayerSpeedTest, TheSpeedAndTheMarkerFollowPlayback)
         OpenFixture(name);
         // A stream's records come with its pass, after the first frame.
         ASSERT_TRUE(PumpUntil([&] { return IsSpeed(SpeedLabel(), "km/h") && !Graph()->GetRuns().empty(); }, 10s))
-            << "speed '" << SpeedLabel() << "', " << Graph()->GetSamples().size() << " samples";
+            << "speed '" << SpeedLabel() << "', " << Graph()->GetSamples().size() << " samples, graph length "
+            << Graph()->GetLength() << ", " << PlaybackReport();
         // The fixtures drive at 30 to 60 km/h.
         const int kmh = std::stoi(SpeedLabel());
         EXPECT_GE(kmh, 25);
@@ -68,10 +69,10 @@ TEST_F(PlayerSpeedTest, TheSpeedAndTheMarkerFollowPlayback)
         EXPECT_DOUBLE_EQ(Graph()->GetScaleMax(), 60);
         EXPECT_TRUE(Graph()->IsShownOnScreen());
 
-        ASSERT_TRUE(WaitPlayingPast(1000));
+        ASSERT_TRUE(WaitPlayingPast(1000)) << PlaybackReport();
         const int before = MarkerX();
         ASSERT_GE(before, 0);
-        ASSERT_TRUE(WaitPlayingPast(4000));
+        ASSERT_TRUE(WaitPlayingPast(4000)) << PlaybackReport();
         ASSERT_TRUE(PumpUntil([&] { return MarkerX() > before + 10; }, 3s)) << before << " -> " << MarkerX();
         EXPECT_TRUE(IsSpeed(SpeedLabel(), "km/h")) << SpeedLabel();
     }

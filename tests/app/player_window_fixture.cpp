@@ -172,6 +172,12 @@ int& PlayerWindowTest::CountEvents(const wxEventTypeTag<wxCommandEvent>& type)
     return count;
 }
 
+std::string PlayerWindowTest::PlaybackReport()
+{
+    return "state " + std::to_string(Engine()->GetState()) + ", time " + std::to_string(Engine()->GetTime()) +
+           " ms of " + std::to_string(Engine()->GetLength()) + " ms";
+}
+
 std::string PlayerWindowTest::Label(wxWindow* control) const
 {
     return control->GetLabel().utf8_string();

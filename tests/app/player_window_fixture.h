@@ -51,6 +51,8 @@ protected:
     // Playing with the clock past `ms`.
     bool WaitPlayingPast(std::int64_t ms, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     PlaybackEngine* Engine() { return player_->GetEngine(); }
+    // The engine's state, clock and length, for a failed wait's message.
+    std::string PlaybackReport();
     std::string Label(wxWindow* control) const;
     // Counts the player's events of `type` from now on (they still reach
     // the player's own handlers).

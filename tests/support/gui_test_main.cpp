@@ -2,8 +2,13 @@
 // fail the test and sends log messages to a recording target: under Xvfb a
 // modal error box would hang the run until CI gives up.
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -37,6 +42,66 @@ void FailingAssertHandler(const wxString& file, int line, const wxString& func, 
 {
     ADD_FAILURE() << "toolkit assert at " << file << ":" << line << " in " << func << ": " << cond << " " << msg;
 }
+
+// A test that stalls is killed by CTest's time-out with nothing said of
+// where it stood: past the stall limit one test may take, this prints its
+// name and every thread's stack, once, through gdb.
+struct StallState {
+    std::mutex mutex;
+    std::string name;
+    std::chrono::steady_clock::time_point started;
+    bool running = false;
+    int limitSeconds = 60;
+};
+// Never freed: the watching thread outlives the listeners.
+StallState* const g_stall = new StallState;
+
+void WatchForStalls()
+{
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::string name;
+        {
+            std::lock_guard<std::mutex> lock(g_stall->mutex);
+            if (!g_stall->running ||
+                std::chrono::steady_clock::now() - g_stall->started < std::chrono::seconds(g_stall->limitSeconds))
+                continue;
+            name = g_stall->name;
+            g_stall->running = false;
+        }
+        std::fprintf(stderr, "\n*** %s has run for %d s: the stacks of its threads\n", name.c_str(),
+                     g_stall->limitSeconds);
+        const std::string command = "gdb -p " + std::to_string(getpid()) +
+                                    " -batch -nx -ex 'thread apply all bt 25' </dev/null 2>&1 | "
+                                    "grep -E '^(Thread|#)' | head -n 400 >&2";
+        if (std::system(command.c_str()) != 0)
+            std::fprintf(stderr, "(gdb could not show them)\n");
+    }
+}
+
+class StallWatch : public ::testing::EmptyTestEventListener {
+public:
+    StallWatch()
+    {
+        const char* limit = std::getenv("ORVANA_TEST_STALL_SECONDS");
+        if (limit && std::atoi(limit) > 0)
+            g_stall->limitSeconds = std::atoi(limit);
+        prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY, 0, 0, 0);
+        std::thread(WatchForStalls).detach();
+    }
+    void OnTestStart(const ::testing::TestInfo& test) override
+    {
+        std::lock_guard<std::mutex> lock(g_stall->mutex);
+        g_stall->name = std::string(test.test_suite_name()) + "." + test.name();
+        g_stall->started = std::chrono::steady_clock::now();
+        g_stall->running = true;
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        std::lock_guard<std::mutex> lock(g_stall->mutex);
+        g_stall->running = false;
+    }
+};
 
 class TestApp : public wxApp {
 public:
@@ -102,6 +167,7 @@ int main(int argc, char** argv)
     wxSetAssertHandler(FailingAssertHandler);
     delete wxLog::SetActiveTarget(new RecordingLog);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new StallWatch);
 
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv)) {

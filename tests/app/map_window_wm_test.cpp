@@ -99,7 +99,7 @@ TEST_F(MapWindowWmTest, AClickOnTheMapRaisesTheWindowSetWithThePlayerOnTop)
     const wxRect bar = map_->GetTitleBar();
     wxPoint grip;
     bool found = false;
-    for (int x = bar.x + bar.width / 2; x > bar.x && !found; x -= 7) {
+    for (int x = bar.x + 4; x < bar.GetRight() && !found; x += 7) {
         grip = testsupport::Mouse::At(map_, x, bar.y + bar.height / 2);
         found = wxFindWindowAtPoint(grip) == map_;
     }

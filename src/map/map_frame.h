@@ -83,6 +83,8 @@ public:
     // it. The keep button's click.
     void KeepDrive();
     bool IsKeeping() const { return keeping_; }
+    // Whether the playing drive's track is here to keep.
+    bool HasDriveToKeep() const { return !trackPath_.empty(); }
     // What the title strip tells of it ("Keeping map 120 of 340", the
     // result); empty before the first keep.
     const std::string& GetKeepText() const { return keepText_; }

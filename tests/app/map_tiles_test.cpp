@@ -3,9 +3,12 @@
 // orvana-tile:// requests are drawn from the loopback fake tile server
 // (solid colours by z/x/y), read back from the screen. Then without the
 // server: what the store kept is drawn, what is nowhere shows the map's
-// background, and nothing is asked of the server after it stopped.
+// background, and nothing is asked of the server after it stopped; a
+// region file made by gdal_translate draws with no server at all, and a
+// drive kept with the Keep button draws again offline.
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <sstream>
@@ -17,16 +20,20 @@
 
 #include "app/player_window_fixture.h"
 #include "map/map_frame.h"
+#include "skin/controls/skin_buttons.h"
 #include "support/fake_maps/fake_maps_page.h"
 #include "support/fake_tiles/fake_tile_server.h"
 #include "support/gui_test.h"
 #include "support/gui_windows.h"
+#include "support/run_command.h"
 #include "support/temp_files.h"
 
 using namespace std::chrono_literals;
 using testsupport::FakeTileServer;
 using testsupport::Pump;
 using testsupport::PumpUntil;
+using testsupport::RunCommand;
+using testsupport::ShellQuoted;
 using testsupport::TileColour;
 using testsupport::TileRgb;
 
@@ -73,6 +80,37 @@ const char kShownTiles[] = R"((function () {
 std::string ColourText(const TileRgb& c)
 {
     return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+}
+
+// A region file as common tools make one: a solid image of `colour` in
+// web Mercator over the tiles within `reach` of the one under `lat`, `lng`
+// at zoom `z`, cut into PNG tiles by gdal_translate.
+::testing::AssertionResult MakeRegion(const std::string& folder, double lat, double lng, int z, int reach,
+                                      const TileRgb& colour, std::string* path)
+{
+    constexpr double kHalfWorld = 20037508.342789244;
+    const double tileMetres = 2 * kHalfWorld / std::ldexp(1.0, z);
+    const double x = lng * kHalfWorld / 180.0;
+    const double y = std::log(std::tan(M_PI / 4 + lat * M_PI / 360.0)) * 6378137.0;
+    const double column = std::floor((x + kHalfWorld) / tileMetres), row = std::floor((kHalfWorld - y) / tileMetres);
+    const double west = -kHalfWorld + (column - reach) * tileMetres, north = kHalfWorld - (row - reach) * tileMetres;
+    const int side = 2 * reach + 1;
+    char bounds[160];
+    std::snprintf(bounds, sizeof bounds, "%.6f %.6f %.6f %.6f", west, north, west + side * tileMetres,
+                  north - side * tileMetres);
+    const std::string image = folder + "/region.tif";
+    *path = folder + "/region.mbtiles";
+    const std::string command = "gdal_create -q -of GTiff -co COMPRESS=DEFLATE -outsize " +
+                                std::to_string(side * 256) + " " + std::to_string(side * 256) +
+                                " -bands 3 -ot Byte -burn " + std::to_string(colour.r) + " -burn " +
+                                std::to_string(colour.g) + " -burn " + std::to_string(colour.b) +
+                                " -a_srs EPSG:3857 -a_ullr " + bounds + " " + ShellQuoted(image) +
+                                " && gdal_translate -q -of MBTILES " + ShellQuoted(image) + " " + ShellQuoted(*path) +
+                                " 2>&1";
+    std::string out;
+    if (RunCommand(command, &out) != 0)
+        return ::testing::AssertionFailure() << command << ": " << out;
+    return ::testing::AssertionSuccess();
 }
 
 class MapTilesTest : public playertest::PlayerWindowTest {
@@ -239,6 +277,69 @@ TEST_F(MapTilesTest, WithTheServerGoneTheStoredTilesAreDrawnAgain)
     ASSERT_FALSE(HasFatalFailure());
     const std::vector<ShownTile> offline = TilesAt("10.775000", "106.693300");
     ExpectDrawnFromTheirBytes(offline);
+    EXPECT_EQ(server_->RequestCount(), 0u);
+    ASSERT_TRUE(server_->Start());
+}
+
+TEST_F(MapTilesTest, ARegionFileDrawsWithNoServerAtAll)
+{
+    const TileRgb kRegion{40, 160, 90};
+    testsupport::TempFolder folder("map-region");
+    std::string region;
+    ASSERT_TRUE(MakeRegion(folder.Path(), 10.775, 106.6933, 13, 4, kRegion, &region));
+    StopViewer();
+    server_->Stop();
+    server_->ClearRequests();
+    ::setenv("ORVANA_MAPS_REGIONS", region.c_str(), 1);
+    StartViewer();
+    ::unsetenv("ORVANA_MAPS_REGIONS");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(testsupport::EvaluateScript(map_->GetWebView(), "String(map.getZoom())", kAnswerTimeout).value_or(""),
+              "13");
+    for (const ShownTile& tile : TilesAt("10.775000", "106.693300")) {
+        SCOPED_TRACE(std::to_string(tile.z) + "/" + std::to_string(tile.x) + "/" + std::to_string(tile.y));
+        EXPECT_TRUE(tile.picture);
+        EXPECT_EQ(ColourText(ScreenColour(tile)), ColourText(kRegion));
+    }
+    EXPECT_EQ(server_->RequestCount(), 0u);
+    ASSERT_TRUE(server_->Start());
+}
+
+TEST_F(MapTilesTest, AKeptDriveIsDrawnAgainWithoutTheNetwork)
+{
+    // The drive's track comes with the folder's read.
+    player_->SetFolder(ORVANA_FIXTURES_DIR);
+    OpenFixture("drive_moov_last.mp4");
+    ASSERT_TRUE(PumpUntil([&] { return map_->HasDriveToKeep(); }, 30s));
+    Click(map_->GetKeepButton());
+    ASSERT_TRUE(PumpUntil([&] { return !map_->IsKeeping() && !map_->GetKeepText().empty(); }, 60s))
+        << map_->GetKeepText();
+    EXPECT_EQ(map_->GetKeepText().rfind("Map kept: ", 0), 0u) << map_->GetKeepText();
+    // Every zoom from 10 to 16, read by the sqlite3 program in the store.
+    const std::string store = cache_->Path() + "/orvana/tiles.mbtiles";
+    std::string zooms;
+    ASSERT_EQ(RunCommand("sqlite3 " + ShellQuoted(store) +
+                             " 'SELECT group_concat(z) FROM (SELECT DISTINCT zoom_level AS z FROM tiles ORDER BY z)'",
+                         &zooms),
+              0)
+        << zooms;
+    EXPECT_EQ(zooms, "10,11,12,13,14,15,16\n");
+
+    StopViewer();
+    server_->Stop();
+    server_->ClearRequests();
+    StartViewer();
+    ASSERT_FALSE(HasFatalFailure());
+    // Where the drive begins: the tile under it kept, and what shows is
+    // each tile's own picture or the background.
+    bool under = false;
+    for (const ShownTile& tile : TilesAt("10.775000", "106.693333")) {
+        SCOPED_TRACE(std::to_string(tile.z) + "/" + std::to_string(tile.x) + "/" + std::to_string(tile.y));
+        EXPECT_EQ(ColourText(ScreenColour(tile)),
+                  ColourText(tile.picture ? TileColour(tile.z, tile.x, tile.y) : kBackground));
+        under = under || (tile.picture && tile.x == 6523 && tile.y == 3849);
+    }
+    EXPECT_TRUE(under) << "the tile under the drive was not drawn";
     EXPECT_EQ(server_->RequestCount(), 0u);
     ASSERT_TRUE(server_->Start());
 }

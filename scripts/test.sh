@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the plain build, the
 # same tests with AddressSanitizer and UndefinedBehaviorSanitizer, the
-# engine's thread stress test with ThreadSanitizer, and the fuzz targets for
-# a bounded time. GUI tests run under Xvfb.
+# threaded parts (engine, folder reader, export job, tile service) with
+# ThreadSanitizer, and the fuzz targets for a bounded time. GUI tests run under Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -34,6 +34,8 @@ UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
 bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=Debug -DORVANA_SANITIZE=thread --target engine_stress_test
 bash scripts/build.sh build-tsan --target drives_folder_reader_test
 bash scripts/build.sh build-tsan --target export_job_test
+bash scripts/build.sh build-tsan --target tile_service_test
+bash scripts/build.sh build-tsan --target tile_store_test
 # The notification threads are ours there: real playback threads run in the
 # two builds above. The folder reader's thread, its holds and cancels, with
 # the demuxer linked.
@@ -42,13 +44,18 @@ TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sa
 # The export's thread, its reports, cancels and end.
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp" \
   run_suite "export job with ThreadSanitizer" --test-dir build-tsan -R 'export_job'
+# The tile service's reader, network and writer threads, and the store's
+# two connections.
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp" \
+  run_suite "tile service with ThreadSanitizer" --test-dir build-tsan -R 'tile_service|tile_store'
 GTEST_FILTER='*NotificationThreads*' \
 TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/sanitizers/tsan.supp" \
   run_suite "engine stress test with ThreadSanitizer" --test-dir build-tsan -R 'make_fixtures|engine_stress'
 
 CC=clang CXX=clang++ bash scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVANA_GUI=OFF -DORVANA_TESTS=OFF -DORVANA_FUZZ=ON
-run_suite "fuzz targets (bounded time)" --test-dir build-fuzz
+# One fuzzer a core: each runs for its time whatever the machine.
+run_suite "fuzz targets (bounded time)" --test-dir build-fuzz -j "$(nproc)"
 
 # The failures again at the end, where a short tail of this output shows
 # them: each failed test's name and its failed checks.

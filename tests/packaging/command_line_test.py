@@ -25,7 +25,8 @@ def check(cond, what):
 
 
 # (program, arguments, exit status, stdout test, stderr)
-gps_usage = "Usage: orvana-gps FILE [--format csv|gpx|kml]\n       orvana-gps --drives DIR [--format csv|gpx|kml]\n"
+gps_usage = ("Usage: orvana-gps FILE [--format csv|gpx|kml]\n       orvana-gps --drives DIR [--format csv|gpx|kml]\n"
+             "       orvana-gps --keep-tiles FILE|DIR\n")
 viewer_unknown = "orvana: unrecognized option '{}'\nTry 'orvana --help' for more information.\n"
 rows = [
     (viewer, ["--version"], 0, lambda o: o == f"orvana {version}\n", ""),
@@ -36,7 +37,7 @@ rows = [
     (viewer, ["--Version"], 2, lambda o: o == "", viewer_unknown.format("--Version")),
     (gps, ["--version"], 0, lambda o: o == f"orvana-gps {version}\n", ""),
     (gps, ["--help"], 0, lambda o: o.startswith("Usage: orvana-gps FILE [--format csv|gpx|kml]\n")
-     and "--format FORMAT" in o and "--gpx" in o, ""),
+     and "--format FORMAT" in o and "--gpx" in o and "--keep-tiles" in o, ""),
     (gps, ["x.mp4", "--help"], 0, lambda o: o.startswith("Usage: orvana-gps"), ""),
     (gps, ["--bogus", "x.mp4"], 2, lambda o: o == "",
      "orvana-gps: unrecognized option '--bogus'\n" + gps_usage + "Try 'orvana-gps --help' for more information.\n"),

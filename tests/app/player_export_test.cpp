@@ -119,8 +119,16 @@ TEST_F(PlayerExportTest, SaveClipWritesAPlayableClipWithItsTrackWhilePlaybackGoe
     MarkSpan("drive_moov_last.mp4", 2500, 6000);
     const int clipsBefore = EntriesIn(Folder("clips"));
     Click(player_->Controls().btnClip);
-    ASSERT_TRUE(player_->IsExporting() || !player_->GetLastExportPath().empty() ||
-                PumpUntil([&] { return player_->IsExporting(); }, 2s));
+    // The click arrives through the display; a short clip may be written and
+    // its job ended before the report reaches the window, so the status line
+    // tells that it began.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const wxString status = player_->GetExportStatus();
+            return status.StartsWith("Clip ") || status.StartsWith("Saved ");
+        },
+        5s))
+        << player_->GetExportStatus();
     ASSERT_TRUE(PumpUntil([&] { return !player_->IsExporting() && !player_->GetLastExportPath().empty(); }, 60s))
         << player_->GetExportStatus();
     const std::string clip = player_->GetLastExportPath();

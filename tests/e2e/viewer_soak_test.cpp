@@ -322,17 +322,13 @@ TEST(ViewerSoak, FiftyRecordingsWithTheMapFollowingAndTheSpeedBesideCvlc)
     for (long n : threadSeries)
         threadTrend += " " + std::to_string(n);
     report.Line(threadTrend);
-    // A reading that falls between two recordings (the one's decoder and
-    // output threads gone, the next one's not yet there) lies far below the
-    // rest and says nothing of a leak: such readings are left out first.
-    const auto playing = [](std::vector<long> v) {
-        const long most = *std::max_element(v.begin(), v.end());
-        v.erase(std::remove_if(v.begin(), v.end(), [most](long n) { return n * 4 < most * 3; }), v.end());
-        return v;
-    };
-    const long threadsEarly = median(playing({threadSeries.begin() + 1, threadSeries.begin() + 5}));
-    const long threadsLate = median(playing({threadSeries.end() - 4, threadSeries.end()}));
-    EXPECT_LE(threadsLate - threadsEarly, 3) << "threads: median " << threadsEarly << " then " << threadsLate;
+    // A reading may fall between two recordings, or while one's threads are
+    // only partly up (fresh-clone runs read 44 and 52 in the same stretch):
+    // the most of each stretch is the reading with every playing thread up.
+    // Leaked threads raise it.
+    const long threadsEarly = *std::max_element(threadSeries.begin() + 1, threadSeries.begin() + 5);
+    const long threadsLate = *std::max_element(threadSeries.end() - 4, threadSeries.end());
+    EXPECT_LE(threadsLate - threadsEarly, 3) << "threads: most " << threadsEarly << " then " << threadsLate;
     EXPECT_TRUE(logLines.empty()) << logLines.front();
     EXPECT_TRUE(run.PageErrors().empty());
 

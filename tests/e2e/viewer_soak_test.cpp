@@ -315,9 +315,9 @@ TEST(ViewerSoak, FiftyRecordingsWithTheMapFollowingAndTheSpeedBesideCvlc)
     EXPECT_LT(late - early, 10 * 1024) << "resident memory grew";
 #endif
     EXPECT_LE(std::abs(at50.fds - at10.fds), 2) << "open file descriptors";
-    // Single readings swing by up to six as one recording's decoder and
-    // output threads go and the next one's come: the medians of the same
-    // stretches as for memory. Leaked threads pile up past that swing.
+    // Single readings swing by up to eight as one recording's decoder and
+    // output threads go and the next one's come; leaked threads pile up
+    // past that swing.
     std::string threadTrend = "  threads after every 5th:";
     for (long n : threadSeries)
         threadTrend += " " + std::to_string(n);

@@ -74,6 +74,17 @@ bool IsAddressCharacter(char c)
 
 bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
 
+// An XDG base folder: the variable's value, else HOME's `fallback`.
+std::string XdgFolder(const char* variable, const char* fallback)
+{
+    const char* xdg = std::getenv(variable);
+    // Relative values are to be ignored by the XDG rules.
+    if (xdg && xdg[0] == '/')
+        return xdg;
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + fallback;
+}
+
 }  // namespace
 
 std::optional<MapProvider> ParseMapProvider(const std::string& text)
@@ -242,16 +253,7 @@ std::vector<std::string> SplitRegions(const std::string& text)
 
 std::string TileStorePath()
 {
-    const char* xdg = std::getenv("XDG_CACHE_HOME");
-    std::string base;
-    // Relative values are to be ignored by the XDG rules.
-    if (xdg && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home ? home : "") + "/.cache";
-    }
-    return base + "/orvana/tiles.mbtiles";
+    return XdgFolder("XDG_CACHE_HOME", "/.cache") + "/orvana/tiles.mbtiles";
 }
 
 std::optional<bool> ParseSwitch(const std::string& text)
@@ -279,16 +281,7 @@ std::string MapsScriptAddress(const MapsSettings& settings)
 
 std::string DefaultSettingsPath()
 {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    // Relative values are to be ignored by the XDG rules.
-    if (xdg && xdg[0] == '/') {
-        base = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home ? home : "") + "/.config";
-    }
-    return base + "/orvana/orvana.conf";
+    return XdgFolder("XDG_CONFIG_HOME", "/.config") + "/orvana/orvana.conf";
 }
 
 }  // namespace mapview

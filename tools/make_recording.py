@@ -22,7 +22,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from recording import mp4, records, ts  # noqa: E402
+from recording import cut, mp4, records, ts  # noqa: E402
 from recording.encode import (ToolError, encode_base, parse_size,  # noqa: E402
                               run_ffmpeg)
 from recording.output import open_atomic, write_atomic  # noqa: E402
@@ -182,6 +182,9 @@ FIXTURES = [
     ('gxyz_only', Options(seconds=5, fram=False)),
     ('cut_short', Options(seconds=10, truncate=CUT_BYTES)),
     ('short_3s', Options(seconds=3)),
+    # A healthy recording at another picture size: no reference for the
+    # cut recordings below.
+    ('other_size', Options(seconds=3, size=(160, 128))),
     ('midnight', Options(seconds=5,
                          start=records.parse_start('2024-12-31T23:59:58'))),
     # Transport streams. A name shared with an MP4 shares its CSV too: the
@@ -243,7 +246,36 @@ def make_fixture_set(folder):
                 raise ToolError('%s would need two different CSVs' % name)
             print('made %s (%d bytes)' % (path, size))
             made += 1
+    made += make_cut_set(folder, stamp)
     print('fixture set in %s: %d made, %d up to date' % (folder, made, kept))
+
+
+CUT_SOURCE = 'drive_moov_last.mp4'
+CUT_JSON = 'cut_recordings.json'
+
+
+def make_cut_set(folder, stamp):
+    """The recordings cut off while the camera wrote them, from
+    drive_moov_last.mp4, and cut_recordings.json with what each still
+    holds. Returns how many files were made."""
+    source = os.path.join(folder, CUT_SOURCE)
+    with open(source, 'rb') as f:
+        data = f.read()
+    read = mp4.bytes_reader(data)
+    top, _ = mp4.list_boxes(read, 0, len(data))
+    fram = mp4.locate_udta_child(read, mp4.find_first(top, b'moov'), b'fram')
+    if fram is None:
+        raise ToolError('%s holds no fram atom to cut in' % CUT_SOURCE)
+    cuts = cut.cut_recordings(data, (fram.start, fram.end))
+    paths = [os.path.join(folder, name + '.mp4') for name, _, _ in cuts]
+    json_path = os.path.join(folder, CUT_JSON)
+    if is_fresh(paths + [json_path], max(stamp, os.path.getmtime(source))):
+        return 0
+    for (name, body, _), path in zip(cuts, paths):
+        write_atomic(path, body)
+        print('made %s (%d bytes)' % (path, len(body)))
+    write_atomic(json_path, cut.expectations_json(cuts, CUT_SOURCE))
+    return len(cuts) + 1
 
 
 def make_demo(folder, parts=3, seconds=20, size=(640, 360)):

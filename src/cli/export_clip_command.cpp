@@ -30,6 +30,14 @@ bool Seconds(const char* text, std::int64_t* ms)
     return true;
 }
 
+int Usage()
+{
+    std::fprintf(stderr, "usage: orvana-export clip FILE --from SECONDS --to SECONDS [-o OUT]\n");
+    return 2;
+}
+
+}  // namespace
+
 // XDG_PICTURES_DIR of user-dirs.dirs, else ~/Pictures.
 std::string PicturesFolder()
 {
@@ -61,14 +69,6 @@ bool MakeFolders(const std::string& path)
         }
     return true;
 }
-
-int Usage()
-{
-    std::fprintf(stderr, "usage: orvana-export clip FILE --from SECONDS --to SECONDS [-o OUT]\n");
-    return 2;
-}
-
-}  // namespace
 
 int RunClipCommand(int argc, char** argv)
 {

@@ -1,5 +1,6 @@
-// orvana-export clip ... | evidence ...: clips and evidence packages made
-// from dash-camera recordings, without the viewer.
+// orvana-export clip ... | evidence ... | repair ...: clips, evidence
+// packages and repaired copies made from dash-camera recordings, without the
+// viewer.
 
 #include <cstdio>
 #include <cstring>
@@ -11,7 +12,8 @@ namespace {
 
 const char kUsage[] = "Usage: orvana-export clip FILE --from SECONDS --to SECONDS [-o OUT]\n"
                       "       orvana-export evidence FILE... -o DIR [--zip] [--from S --to S]\n"
-                      "                     [--still PNG]...\n";
+                      "                     [--still PNG]...\n"
+                      "       orvana-export repair CUT.MP4 [--reference GOOD.MP4] [-o OUT]\n";
 
 const char kHelp[] =
     "Writes what a driver hands over after an incident, from dash-camera\n"
@@ -27,6 +29,11 @@ const char kHelp[] =
     "track as GPX and KML, report.html and SHA256SUMS ('sha256sum -c\n"
     "SHA256SUMS' in the folder checks every file); with --zip also a .zip of\n"
     "it beside the folder. 'orvana-export evidence --help' tells more.\n"
+    "\n"
+    "repair: a playable copy of an MP4 recording cut off by a power loss,\n"
+    "with the stream set-up of a healthy recording of the same camera (the\n"
+    "nearest in its folder, or --reference). 'orvana-export repair --help'\n"
+    "tells more.\n"
     "\n"
     "Options:\n"
     "  --help     show this help and exit\n"
@@ -55,6 +62,8 @@ int main(int argc, char** argv)
         return RunClipCommand(argc - 2, argv + 2);
     if (std::strcmp(command, "evidence") == 0)
         return RunEvidenceCommand(argc - 2, argv + 2);
+    if (std::strcmp(command, "repair") == 0)
+        return RunRepairCommand(argc - 2, argv + 2);
     if (std::strcmp(command, "--help") == 0) {
         std::printf("%s\n%s", kUsage, kHelp);
         return 0;

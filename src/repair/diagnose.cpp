@@ -29,6 +29,17 @@ bool IsType(const std::uint8_t* t, const char* name)
            t[2] == static_cast<std::uint8_t>(name[2]) && t[3] == static_cast<std::uint8_t>(name[3]);
 }
 
+// What an MP4 starts with; text or another container that happens to read as
+// an atom header does not.
+bool KnownFirstType(const std::uint8_t* t)
+{
+    static const char* const kTypes[] = {"ftyp", "moov", "mdat", "free", "skip", "wide", "pnot", "uuid", "styp"};
+    for (const char* k : kTypes)
+        if (IsType(t, k))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 Diagnosis Diagnose(ByteSource& source)
@@ -43,7 +54,7 @@ Diagnosis Diagnose(ByteSource& source)
     std::int64_t at = 0;
     while (at <= fileSize - 8) {
         std::uint8_t h[16];
-        if (!source.Seek(at) || !source.ReadExact(h, 8) || !PlausibleType(h + 4))
+        if (!source.Seek(at) || !source.ReadExact(h, 8) || !PlausibleType(h + 4) || (!any && !KnownFirstType(h + 4)))
             break;
         std::uint64_t size = BigEndian32(h);
         std::int64_t header = 8;

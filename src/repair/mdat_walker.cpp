@@ -449,8 +449,9 @@ Walker::Gap Walker::Cross(std::int64_t from, bool requireKey)
             }
             // From here on byte by byte: no frame could be told apart.
             splitting = false;
-            unsplitFrom = at;
         }
+        if (unsplitFrom < 0)
+            unsplitFrom = at;
         ++at;
     }
 }

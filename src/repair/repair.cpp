@@ -104,8 +104,8 @@ struct Reference {
 
 std::string ServeSentence(const std::string& reference, const std::string& cut)
 {
-    return NameOf(reference) + " cannot serve for " + NameOf(cut) +
-           ": it is no healthy recording made by the same camera at the same resolution.";
+    return NameOf(cut) + " needs a healthy recording made by the same camera at the same resolution, and " +
+           NameOf(reference) + " is none.";
 }
 
 bool LoadReference(const std::string& path, Reference* ref, std::string* error)
@@ -342,9 +342,15 @@ WalkResult Walk(CutFile& cut, const Reference& ref, AacSplitter* splitter,
                      maxVideo);
 }
 
+enum class Fit {
+    kServes,    // the first pictures decode whole at the reference's size
+    kNoFrames,  // no whole picture to try: nothing to recover either way
+    kOther,     // another camera, size or set-up
+};
+
 // The cut file's first pictures decoded with the reference's set-up: they
 // must come out whole and at the reference's size.
-bool DecodesAtSize(CutFile& cut, const Reference& ref)
+Fit DecodesAtSize(CutFile& cut, const Reference& ref)
 {
     AacSplitter splitter;
     const bool sound = ref.audio && splitter.Open(ref.audio.get(), cut.fd);
@@ -357,20 +363,20 @@ bool DecodesAtSize(CutFile& cut, const Reference& ref)
          },
          3);
     if (video.empty())
-        return false;
+        return Fit::kNoFrames;
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
     if (!codec)
-        return false;
+        return Fit::kOther;
     Decoder decoder(avcodec_alloc_context3(codec));
     Packet packet(av_packet_alloc());
     Frame frame(av_frame_alloc());
     if (!decoder || !packet || !frame || avcodec_parameters_to_context(decoder.get(), ref.video.get()) < 0)
-        return false;
+        return Fit::kOther;
     decoder->log_level_offset = kSilenced;
     decoder->err_recognition = AV_EF_EXPLODE | AV_EF_BITSTREAM | AV_EF_BUFFER;
     decoder->thread_count = 1;
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
-        return false;
+        return Fit::kOther;
     int frames = 0;
     const auto drain = [&]() {
         for (;;) {
@@ -387,13 +393,13 @@ bool DecodesAtSize(CutFile& cut, const Reference& ref)
     for (const WalkItem& item : video) {
         if (av_new_packet(packet.get(), static_cast<int>(item.size)) < 0 ||
             !ReadBytes(cut.fd, item.offset, packet->data, item.size))
-            return false;
+            return Fit::kOther;
         const int sent = avcodec_send_packet(decoder.get(), packet.get());
         av_packet_unref(packet.get());
         if (sent < 0 || !drain())
-            return false;
+            return Fit::kOther;
     }
-    return avcodec_send_packet(decoder.get(), nullptr) >= 0 && drain() && frames > 0;
+    return avcodec_send_packet(decoder.get(), nullptr) >= 0 && drain() && frames > 0 ? Fit::kServes : Fit::kOther;
 }
 
 // Moves the finished temporary file to `outPath` unless something exists
@@ -559,7 +565,9 @@ std::vector<std::string> Candidates(const std::string& cutPath)
 // The folders's recordings that might serve are tried this far at most.
 constexpr std::size_t kMostCandidates = 24;
 
-std::string FindServing(CutFile& cut, Reference* found)
+// `nothingWhole` tells that every healthy recording tried found no whole
+// picture in the cut file.
+std::string FindServing(CutFile& cut, Reference* found, bool* nothingWhole = nullptr)
 {
     std::vector<std::string> healthy;
     for (const std::string& c : Candidates(cut.path)) {
@@ -569,15 +577,23 @@ std::string FindServing(CutFile& cut, Reference* found)
         if (::stat(c.c_str(), &st) == 0 && S_ISREG(st.st_mode) && Diagnose(c).damage == Damage::kNone)
             healthy.push_back(c);
     }
+    int tried = 0, empty = 0;
     for (const std::string& c : healthy) {
         Reference ref;
         std::string ignored;
-        if (LoadReference(c, &ref, &ignored) && DecodesAtSize(cut, ref)) {
+        if (!LoadReference(c, &ref, &ignored))
+            continue;
+        ++tried;
+        const Fit fit = DecodesAtSize(cut, ref);
+        if (fit == Fit::kServes) {
             if (found)
                 *found = std::move(ref);
             return c;
         }
+        empty += fit == Fit::kNoFrames ? 1 : 0;
     }
+    if (nothingWhole)
+        *nothingWhole = tried > 0 && empty == tried;
     return std::string();
 }
 
@@ -670,13 +686,24 @@ bool RepairRecording(const RepairRequest& request, const exporting::ExportProgre
     Reference ref;
     if (!request.referencePath.empty()) {
         std::string why;
-        if (!LoadReference(request.referencePath, &ref, &why) || !DecodesAtSize(cut, ref)) {
+        if (!LoadReference(request.referencePath, &ref, &why)) {
             out.error = why.empty() ? ServeSentence(request.referencePath, request.cutPath) : why;
+            return false;
+        }
+        const Fit fit = DecodesAtSize(cut, ref);
+        if (fit != Fit::kServes) {
+            out.error = fit == Fit::kNoFrames ? name + " holds no whole video frame: nothing can be recovered."
+                                              : ServeSentence(request.referencePath, request.cutPath);
             return false;
         }
         out.referencePath = request.referencePath;
     } else {
-        out.referencePath = FindServing(cut, &ref);
+        bool nothingWhole = false;
+        out.referencePath = FindServing(cut, &ref, &nothingWhole);
+        if (nothingWhole) {
+            out.error = name + " holds no whole video frame: nothing can be recovered.";
+            return false;
+        }
         if (out.referencePath.empty()) {
             out.error = name + " needs a healthy recording made by the same camera at the same resolution, and the "
                                "folder holds none.";

@@ -762,7 +762,8 @@ bool RepairRecording(const RepairRequest& request, const exporting::ExportProgre
     bool ok = true;
     {
         Writer writer(ref, audio, temp, outName);
-        ok = writer.Start(&error);
+        // Told at once: the copy has started.
+        ok = writer.Start(&error) && ticker.Report(1, 0.0, true);
         for (std::size_t i = 0; ok && i < items.size(); ++i) {
             if (items[i].kind == WalkItem::kUnsplit)
                 continue;

@@ -14,6 +14,9 @@ centre, then the server, key, provider, tile server and program folder,
 each ended by a 0 byte).
 corpus/navigation/: inputs of fuzz_navigation (flags, then the address, a 0
 byte and the page base).
+corpus/mdat_walker/: inputs of fuzz_mdat_walker (flags, log2_max_frame_num
+- 4, PPS id, largest gap / 8, then media data of H.264 samples and audio
+frames as the repair walks them), and cut MP4 files for its diagnosis.
 corpus/drives/: inputs of fuzz_drives (a byte of kind, a byte of cap, then
 88-byte GPS records), and pick addresses and names as text.
 """
@@ -209,6 +212,59 @@ DRIVES_SEEDS = {
 }
 
 
+def ue(v):
+    x = v + 1
+    return '0' * (x.bit_length() - 1) + format(x, 'b')
+
+
+def nal_unit(header_byte, bits, filler, length_size=4):
+    bits += '1'
+    bits += '0' * (-len(bits) % 8)
+    body = bytes([header_byte]) + int(bits, 2).to_bytes(len(bits) // 8, 'big') \
+        + bytes(0x11 + i % 200 for i in range(filler))
+    return len(body).to_bytes(length_size, 'big') + body
+
+
+def picture(idr, frame_num, filler=120, slices=1, sei=False, length_size=4):
+    out = b''
+    if sei:
+        out += (6).to_bytes(length_size, 'big') + bytes([0x06, 0x05, 0x02, 0xAA, 0xBB, 0x80])
+    for i in range(slices):
+        bits = ue(i * 100) + ue(7 if idr else 5) + ue(0) + format(frame_num, '04b')
+        out += nal_unit(0x65 if idr else 0x41, bits, filler, length_size)
+    return out
+
+
+def sound(n):
+    return bytes([0xFF, n]) + bytes(0x20 + i for i in range(n - 2))
+
+
+def media(pictures=8, length_size=4, slices=1):
+    out = sound(50)
+    for i in range(pictures):
+        out += picture(i % 4 == 0, i % 4, 80 + 13 * i, slices, i == 0, length_size)
+        out += sound(30 + i) + (sound(44) if i % 2 else b'')
+    return out
+
+
+def walker_seeds():
+    walk = bytes([0, 0, 0, 32])
+    drive = walk + media()
+    garbled = bytearray(drive)
+    garbled[400:700] = bytes((i * 73 + 11) % 256 for i in range(300))
+    cut_mp4 = FTYP + header(8 + 4000, b'mdat') + media(3)
+    return {
+        'drive.bin': drive,
+        'cut_in_picture.bin': drive[:len(drive) * 2 // 3],
+        'garbage.bin': bytes(garbled),
+        'two_byte_lengths.bin': bytes([1, 0, 0, 32]) + media(4, length_size=2),
+        'slices.bin': walk + media(4, slices=3),
+        'no_sound.bin': bytes([0, 0, 0, 0]) + b''.join(picture(i == 0, i) for i in range(5)),
+        'mp4_index_missing.mp4': cut_mp4,
+        'mp4_cut_in_fram.mp4': (FTYP + MDAT + moov(atom(b'gxyz', bytes(80)), atom(b'fram', records(3))))[:-100],
+    }
+
+
 def write_all(folder, seeds):
     path = os.path.join(HERE, 'corpus', folder)
     os.makedirs(path, exist_ok=True)
@@ -225,3 +281,4 @@ if __name__ == '__main__':
     write_all('map_addresses', MAP_ADDRESS_SEEDS)
     write_all('navigation', NAVIGATION_SEEDS)
     write_all('drives', DRIVES_SEEDS)
+    write_all('mdat_walker', walker_seeds())

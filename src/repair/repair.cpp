@@ -204,12 +204,16 @@ bool LoadReference(const std::string& path, Reference* ref, std::string* error)
     return true;
 }
 
-// Where each AAC frame of the cut file ends: the smallest prefix that the
-// decoder takes as one whole frame. A frame cut short makes the decoder run
-// out of bits, so "decodes" only grows with the prefix.
+// Where each AAC frame of the cut file ends. The quick way: a stretch of
+// the file decoded as one packet, where the decoder tells each frame's start
+// by how much of the packet was left (pkt_size); the last frame of the
+// stretch has nothing after it to tell its end, and is left to Single().
+// The sure way, for what that leaves: the smallest prefix the decoder takes
+// as one whole frame (a frame cut short runs out of bits, so "decodes" only
+// grows with the prefix).
 class AacSplitter {
 public:
-    bool Open(const AVCodecParameters* audio, int fd)
+    bool Open(const AVCodecParameters* audio, int fd, std::int64_t window)
     {
         fd_ = fd;
         const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_AAC);
@@ -225,20 +229,123 @@ public:
             return false;
         const int channels = std::max(audio->ch_layout.nb_channels, 1);
         maxFrame_ = kAacChannelBytes * channels + 64;
-        bytes_.resize(static_cast<std::size_t>(maxFrame_));
-        scratch_.resize(static_cast<std::size_t>(maxFrame_) + AV_INPUT_BUFFER_PADDING_SIZE);
+        window_ = std::max(window, 2 * maxFrame_);
+        bytes_.resize(static_cast<std::size_t>(window_));
+        scratch_.resize(static_cast<std::size_t>(window_) + AV_INPUT_BUFFER_PADDING_SIZE);
         return true;
     }
 
+    // The walk's splitter: the size of the frame at `offset`, 0 when it
+    // cannot be told here.
     std::int64_t FrameAt(std::int64_t offset, std::int64_t available)
     {
-        const std::int64_t want = std::min(available, maxFrame_);
-        if (want <= 0)
+        // The last frame of the stretch: decoding it again tells no more.
+        if (offset == lastStart_ && next_ >= sizes_.size())
             return 0;
-        const ssize_t got = ::pread(fd_, bytes_.data(), static_cast<std::size_t>(want), offset);
-        if (got <= 0)
+        if (offset != nextStart_ || next_ >= sizes_.size()) {
+            sizes_.clear();
+            next_ = 0;
+            Stretch(offset, std::min(available, window_));
+        }
+        if (offset != nextStart_ || next_ >= sizes_.size())
             return 0;
-        std::int64_t lo = 1, hi = got;
+        const std::int64_t n = sizes_[next_++];
+        nextStart_ = offset + n;
+        return n;
+    }
+
+    // The bytes [offset, offset + size) as whole frames by the sure way;
+    // false when they are not.
+    bool Divide(std::int64_t offset, std::int64_t size, std::vector<std::int64_t>* frames)
+    {
+        frames->clear();
+        // Mostly one frame, which one decode tells.
+        if (size <= maxFrame_ && Load(offset, size) && loaded_ == size) {
+            bool failed = false;
+            const std::vector<int> left = Decode(size, &failed);
+            if (!failed && left.size() == 1 && left[0] == size) {
+                frames->push_back(size);
+                return true;
+            }
+        }
+        while (size > 0) {
+            if (!Load(offset, std::min(size, maxFrame_)))
+                return false;
+            const std::int64_t n = Single(loaded_);
+            if (n <= 0 || n > size)
+                return false;
+            frames->push_back(n);
+            offset += n;
+            size -= n;
+        }
+        return true;
+    }
+
+private:
+    bool Load(std::int64_t offset, std::int64_t n)
+    {
+        loaded_ = 0;
+        if (n <= 0 || n > window_)
+            return false;
+        const ssize_t got = ::pread(fd_, bytes_.data(), static_cast<std::size_t>(n), offset);
+        loaded_ = got > 0 ? got : 0;
+        return loaded_ > 0;
+    }
+
+    // Decodes the first `n` loaded bytes as one packet: the frames' pkt_size
+    // (what was left of the packet at each) until the first failure.
+    std::vector<int> Decode(std::int64_t n, bool* failed)
+    {
+        std::vector<int> left;
+        *failed = false;
+        avcodec_flush_buffers(decoder_.get());
+        std::memcpy(scratch_.data(), bytes_.data(), static_cast<std::size_t>(n));
+        std::memset(scratch_.data() + n, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+        av_packet_unref(packet_.get());
+        packet_->data = scratch_.data();
+        packet_->size = static_cast<int>(n);
+        if (avcodec_send_packet(decoder_.get(), packet_.get()) < 0) {
+            *failed = true;
+            return left;
+        }
+        for (;;) {
+            const int r = avcodec_receive_frame(decoder_.get(), frame_.get());
+            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
+                break;
+            if (r < 0 || frame_->nb_samples != 1024) {
+                *failed = true;
+                break;
+            }
+            left.push_back(frame_->pkt_size);
+            av_frame_unref(frame_.get());
+        }
+        return left;
+    }
+
+    void Stretch(std::int64_t offset, std::int64_t n)
+    {
+        nextStart_ = offset;
+        if (!Load(offset, n))
+            return;
+        bool failed = false;
+        const std::vector<int> left = Decode(loaded_, &failed);
+        if (left.empty() || left[0] != loaded_)
+            return;
+        std::int64_t at = offset;
+        for (std::size_t i = 0; i + 1 < left.size(); ++i) {
+            const std::int64_t size = left[i] - left[i + 1];
+            if (size <= 0 || size > maxFrame_)
+                break;
+            sizes_.push_back(size);
+            at += size;
+        }
+        lastStart_ = at;
+    }
+
+    // The sure way over the first `n` loaded bytes.
+    std::int64_t Single(std::int64_t n)
+    {
+        std::int64_t lo = 1, hi = n;
         if (Frames(hi) < 1)
             return 0;
         while (lo < hi) {
@@ -249,45 +356,26 @@ public:
                 lo = mid + 1;
         }
         // Exactly one frame, and nothing left over that the decoder refused.
-        return Frames(lo, true) == 1 ? lo : 0;
+        bool failed = false;
+        return Decode(lo, &failed).size() == 1 && !failed ? lo : 0;
     }
 
-private:
-    // How many frames the first `n` bytes decode to before an error; with
-    // `clean`, -1 when an error follows them.
-    int Frames(std::int64_t n, bool clean = false)
+    int Frames(std::int64_t n)
     {
-        avcodec_flush_buffers(decoder_.get());
-        std::memcpy(scratch_.data(), bytes_.data(), static_cast<std::size_t>(n));
-        std::memset(scratch_.data() + n, 0, AV_INPUT_BUFFER_PADDING_SIZE);
-        av_packet_unref(packet_.get());
-        packet_->data = scratch_.data();
-        packet_->size = static_cast<int>(n);
-        if (avcodec_send_packet(decoder_.get(), packet_.get()) < 0)
-            return 0;
-        int frames = 0;
-        for (;;) {
-            const int r = avcodec_receive_frame(decoder_.get(), frame_.get());
-            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
-                break;
-            if (r < 0)
-                return clean ? -1 : frames;
-            if (frame_->nb_samples != 1024)
-                return clean ? -1 : frames;
-            ++frames;
-            av_frame_unref(frame_.get());
-            if (!clean)
-                break;
-        }
-        return frames;
+        bool failed = false;
+        return static_cast<int>(Decode(n, &failed).size());
     }
 
     int fd_ = -1;
     Decoder decoder_;
     Packet packet_;
     Frame frame_;
-    std::int64_t maxFrame_ = 0;
+    std::int64_t maxFrame_ = 0, window_ = 0, loaded_ = 0;
     std::vector<std::uint8_t> bytes_, scratch_;
+    std::vector<std::int64_t> sizes_;  // the frames told by the last stretch
+    std::size_t next_ = 0;
+    std::int64_t nextStart_ = -1;
+    std::int64_t lastStart_ = -1;  // of the stretch's last frame, whose end is not known
 };
 
 // The cut recording, open for reading.
@@ -353,7 +441,7 @@ enum class Fit {
 Fit DecodesAtSize(CutFile& cut, const Reference& ref)
 {
     AacSplitter splitter;
-    const bool sound = ref.audio && splitter.Open(ref.audio.get(), cut.fd);
+    const bool sound = ref.audio && splitter.Open(ref.audio.get(), cut.fd, ref.limits.maxGap);
     std::vector<WalkItem> video;
     Walk(cut, ref, sound ? &splitter : nullptr,
          [&](const WalkItem& item) {
@@ -361,7 +449,7 @@ Fit DecodesAtSize(CutFile& cut, const Reference& ref)
                  video.push_back(item);
              return true;
          },
-         3);
+         2);
     if (video.empty())
         return Fit::kNoFrames;
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
@@ -474,14 +562,22 @@ public:
         const bool video = item.kind == WalkItem::kVideo;
         if (!video && !audio_)
             return true;
-        AVPacket* p = packet_.get();
-        if (item.size > INT_MAX - AV_INPUT_BUFFER_PADDING_SIZE || av_new_packet(p, static_cast<int>(item.size)) < 0)
+        // One buffer for every sample, handed to the muxer unreferenced: it
+        // writes each packet at once, in the order the camera wrote them.
+        if (item.size > INT_MAX - AV_INPUT_BUFFER_PADDING_SIZE)
             return Fail(error);
-        if (!ReadBytes(fd, item.offset, p->data, item.size)) {
-            av_packet_unref(p);
+        const std::size_t need = static_cast<std::size_t>(item.size) + AV_INPUT_BUFFER_PADDING_SIZE;
+        if (buffer_.size() < need)
+            buffer_.resize(std::max(need, buffer_.size() * 2));
+        if (!ReadBytes(fd, item.offset, buffer_.data(), item.size)) {
             *error = cutName + " could not be read.";
             return false;
         }
+        std::memset(buffer_.data() + item.size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+        AVPacket* p = packet_.get();
+        av_packet_unref(p);
+        p->data = buffer_.data();
+        p->size = static_cast<int>(item.size);
         const AVRational tb = video ? ref_.videoTimeBase : AVRational{1, ref_.audio->sample_rate};
         const std::int64_t duration = video ? av_rescale_q(1, av_inv_q(ref_.frameRate), tb) : 1024;
         const std::int64_t index = video ? videoFrames_++ : audioFrames_++;
@@ -490,7 +586,7 @@ public:
         p->flags = item.key || !video ? AV_PKT_FLAG_KEY : 0;
         p->stream_index = video ? 0 : 1;
         av_packet_rescale_ts(p, tb, out_->streams[p->stream_index]->time_base);
-        if (av_interleaved_write_frame(out_.get(), p) < 0) {
+        if (av_write_frame(out_.get(), p) < 0) {
             *error = outName_ + " could not be written (is the disk full?).";
             return false;
         }
@@ -528,6 +624,7 @@ private:
     std::string tempPath_, outName_;
     Output out_;
     Packet packet_;
+    std::vector<std::uint8_t> buffer_;
     std::int64_t videoFrames_ = 0, audioFrames_ = 0;
 };
 
@@ -717,7 +814,7 @@ bool RepairRecording(const RepairRequest& request, const exporting::ExportProgre
 
     // The walk: offsets only, and the sound's bytes read to tell its frames.
     AacSplitter splitter;
-    const bool sound = ref.audio && splitter.Open(ref.audio.get(), cut.fd);
+    const bool sound = ref.audio && splitter.Open(ref.audio.get(), cut.fd, ref.limits.maxGap);
     std::vector<double> weights{0.3, 0.7};
     exporting::clip::ProgressTicker ticker(progress, weights);
     const double span = static_cast<double>(std::max<std::int64_t>(1, cut.diagnosis.mediaEnd - cut.diagnosis.mediaStart));
@@ -735,6 +832,31 @@ bool RepairRecording(const RepairRequest& request, const exporting::ExportProgre
     if (walked.videoSamples == 0) {
         out.error = name + " holds no whole video frame: nothing can be recovered.";
         return false;
+    }
+    // What the quick way left undivided (mostly the last frame before a
+    // picture) is divided the sure way; where even that fails the sound is
+    // not kept.
+    if (sound && unsplit) {
+        std::vector<WalkItem> divided;
+        std::vector<std::int64_t> frames;
+        unsplit = false;
+        for (const WalkItem& item : items) {
+            if (item.kind != WalkItem::kUnsplit) {
+                divided.push_back(item);
+                continue;
+            }
+            if (!splitter.Divide(item.offset, item.size, &frames)) {
+                unsplit = true;
+                divided.push_back(item);
+                continue;
+            }
+            std::int64_t at = item.offset;
+            for (std::int64_t n : frames) {
+                divided.push_back({WalkItem::kAudio, at, n, false});
+                at += n;
+            }
+        }
+        items = std::move(divided);
     }
     const bool audio = sound && !unsplit &&
                        std::any_of(items.begin(), items.end(), [](const WalkItem& i) { return i.kind == WalkItem::kAudio; });

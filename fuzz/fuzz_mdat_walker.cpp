@@ -48,12 +48,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::int64_t start = 4;
     MemoryByteSource media(data, size);
-    const repair::FrameSplitter splitter = [&](std::int64_t offset, std::int64_t available) -> std::int64_t {
-        Check(offset >= start && available > 0 && offset + available <= fileSize);
-        const auto at = static_cast<std::size_t>(offset);
-        if (available < 2 || data[at] != 0xFF || data[at + 1] < 2 || data[at + 1] > available)
-            return 0;
-        return data[at + 1];
+    const repair::FrameSplitter splitter = [&](std::int64_t offset, std::int64_t size, bool toEnd,
+                                               std::vector<std::int64_t>* frames) {
+        Check(offset >= start && size > 0 && offset + size <= fileSize && size <= limits.maxGap);
+        frames->clear();
+        for (std::int64_t at = offset; at < offset + size;) {
+            const auto i = static_cast<std::size_t>(at);
+            if (offset + size - at < 2 || data[i] != 0xFF || data[i + 1] < 2 || data[i + 1] > offset + size - at)
+                return toEnd && !frames->empty();
+            frames->push_back(data[i + 1]);
+            at += data[i + 1];
+        }
+        return true;
     };
     std::int64_t last = start;
     int video = 0;

@@ -416,43 +416,69 @@ Candidate Walker::Check(std::int64_t at, bool requireKey)
 Walker::Gap Walker::Cross(std::int64_t from, bool requireKey)
 {
     Gap g;
-    std::int64_t at = from;
-    bool splitting = static_cast<bool>(splitter_);
-    std::int64_t unsplitFrom = -1;
-    for (;;) {
-        const Candidate c = Check(at, requireKey);
-        if (c.valid) {
-            if (unsplitFrom >= 0)
-                g.items.push_back({WalkItem::kUnsplit, unsplitFrom, at - unsplitFrom, false});
-            g.how = Gap::kFound;
-            g.at = at;
-            g.next = c;
-            return g;
+    std::vector<std::int64_t> frames;
+    const auto audio = [&](std::int64_t at) {
+        for (std::int64_t n : frames) {
+            g.items.push_back({WalkItem::kAudio, at, n, false});
+            at += n;
         }
-        if (at >= end_) {
+        return at;
+    };
+    // The bytes ahead, read once: most places fail the first test, the
+    // length prefix and NAL header, without another read.
+    const int ls = setup_.lengthSize;
+    const std::int64_t span = std::min(end_ - from, limits_.maxGap + ls + 1);
+    std::vector<std::uint8_t> ahead(static_cast<std::size_t>(std::max<std::int64_t>(span, 0)));
+    const std::size_t got = ahead.empty() ? 0 : ReadAt(from, ahead.data(), ahead.size());
+    std::int64_t fallback = -1;
+    Candidate fallbackCandidate;
+    for (std::int64_t at = from;; ++at) {
+        const std::size_t i = static_cast<std::size_t>(at - from);
+        bool worth = true;
+        if (i + static_cast<std::size_t>(ls) < got) {
+            const std::int64_t length = BigEndian(&ahead[i], ls);
+            worth = length >= 1 && length <= limits_.maxSampleSize && NalHeaderPlausible(ahead[i + ls]);
+        }
+        const Candidate c = worth ? Check(at, requireKey) : Candidate();
+        if (c.valid) {
+            const std::int64_t size = at - from;
+            if (size == 0 || (splitter_ && splitter_(from, size, false, &frames))) {
+                if (size > 0)
+                    audio(from);
+                g.how = Gap::kFound;
+                g.at = at;
+                g.next = c;
+                return g;
+            }
+            // Sound that will not divide here: perhaps a picture's look-alike
+            // inside it. A later place may do better.
+            if (fallback < 0) {
+                fallback = at;
+                fallbackCandidate = c;
+            }
+        }
+        if (at >= end_ || at - from >= limits_.maxGap) {
+            if (fallback >= 0) {
+                g.items.push_back({WalkItem::kUnsplit, from, fallback - from, false});
+                g.how = Gap::kFound;
+                g.at = fallback;
+                g.next = fallbackCandidate;
+                return g;
+            }
+            if (at < end_) {
+                g.how = Gap::kDamage;
+                g.at = from;
+                return g;
+            }
+            // The end of the data: the whole frames before it.
             g.how = Gap::kAtEnd;
             g.at = at;
-            g.leftover = unsplitFrom >= 0 ? at - unsplitFrom : 0;
+            std::int64_t whole = from;
+            if (at > from && splitter_ && splitter_(from, at - from, true, &frames))
+                whole = audio(from);
+            g.leftover = at - whole;
             return g;
         }
-        if (at - from >= limits_.maxGap) {
-            g.how = Gap::kDamage;
-            g.at = from;
-            return g;
-        }
-        if (splitting) {
-            const std::int64_t n = splitter_(at, end_ - at);
-            if (n > 0 && n <= end_ - at && at + n - from <= limits_.maxGap) {
-                g.items.push_back({WalkItem::kAudio, at, n, false});
-                at += n;
-                continue;
-            }
-            // From here on byte by byte: no frame could be told apart.
-            splitting = false;
-        }
-        if (unsplitFrom < 0)
-            unsplitFrom = at;
-        ++at;
     }
 }
 

@@ -38,10 +38,12 @@ struct WalkLimits {
     std::int64_t maxSampleSize = 64 << 20;
 };
 
-// The size of the audio frame starting at `offset`, with `available` bytes
-// there before the end of the media data; 0 when no whole frame starts
-// there.
-using FrameSplitter = std::function<std::int64_t(std::int64_t offset, std::int64_t available)>;
+// Divides the `size` bytes at `offset` into whole audio frames, in order.
+// With `toEnd` false they must be whole frames exactly (false otherwise);
+// with `toEnd` true they run to the end of the data, and the frames are
+// those whole before it (true when there is one at least).
+using FrameSplitter =
+    std::function<bool(std::int64_t offset, std::int64_t size, bool toEnd, std::vector<std::int64_t>* frames)>;
 
 struct WalkItem {
     enum Kind {
@@ -73,9 +75,12 @@ struct WalkResult {
 // Walks [start, end) of `source` and hands each sample to `sink` in file
 // order (false from the sink stops the walk). A video sample is handed out
 // only once the next one, or the end of the data, is found after it, so
-// that damage behind it does not make it into the copy. `splitter` may be
-// empty (a recording without sound). At most `maxVideo` video samples are
-// handed out (-1: all).
+// that damage behind it does not make it into the copy. Between two
+// pictures, the next one is the first place that passes the picture checks
+// and before which the splitter divides the bytes into whole frames; where
+// no place lets it, the first that passes the checks, with the bytes
+// undivided. `splitter` may be empty (a recording without sound). At most
+// `maxVideo` video samples are handed out (-1: all).
 WalkResult WalkMedia(ByteSource& source, std::int64_t start, std::int64_t end, const VideoSetup& setup,
                      const WalkLimits& limits, const FrameSplitter& splitter,
                      const std::function<bool(const WalkItem&)>& sink, int maxVideo = -1);

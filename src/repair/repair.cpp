@@ -204,13 +204,12 @@ bool LoadReference(const std::string& path, Reference* ref, std::string* error)
     return true;
 }
 
-// Where each AAC frame of the cut file ends. The quick way: a stretch of
-// the file decoded as one packet, where the decoder tells each frame's start
-// by how much of the packet was left (pkt_size); the last frame of the
-// stretch has nothing after it to tell its end, and is left to Single().
-// The sure way, for what that leaves: the smallest prefix the decoder takes
-// as one whole frame (a frame cut short runs out of bits, so "decodes" only
-// grows with the prefix).
+// Where each AAC frame of the cut file ends. The quick way: the bytes
+// between two pictures decoded as one packet, where the decoder tells each
+// frame's start by how much of the packet was left (pkt_size), and must
+// take the bytes whole. The sure way, where that fails: the smallest prefix
+// the decoder takes as one whole frame, frame by frame (a frame cut short
+// runs out of bits, so "decodes" only grows with the prefix).
 class AacSplitter {
 public:
     bool Open(const AVCodecParameters* audio, int fd, std::int64_t window)
@@ -235,50 +234,28 @@ public:
         return true;
     }
 
-    // The walk's splitter: the size of the frame at `offset`, 0 when it
-    // cannot be told here.
-    std::int64_t FrameAt(std::int64_t offset, std::int64_t available)
-    {
-        // The last frame of the stretch: decoding it again tells no more.
-        if (offset == lastStart_ && next_ >= sizes_.size())
-            return 0;
-        if (offset != nextStart_ || next_ >= sizes_.size()) {
-            sizes_.clear();
-            next_ = 0;
-            Stretch(offset, std::min(available, window_));
-        }
-        if (offset != nextStart_ || next_ >= sizes_.size())
-            return 0;
-        const std::int64_t n = sizes_[next_++];
-        nextStart_ = offset + n;
-        return n;
-    }
-
-    // The bytes [offset, offset + size) as whole frames by the sure way;
-    // false when they are not.
-    bool Divide(std::int64_t offset, std::int64_t size, std::vector<std::int64_t>* frames)
+    // The walk's splitter (FrameSplitter).
+    bool Divide(std::int64_t offset, std::int64_t size, bool toEnd, std::vector<std::int64_t>* frames)
     {
         frames->clear();
-        // Mostly one frame, which one decode tells.
-        if (size <= maxFrame_ && Load(offset, size) && loaded_ == size) {
-            bool failed = false;
-            const std::vector<int> left = Decode(size, &failed);
-            if (!failed && left.size() == 1 && left[0] == size) {
-                frames->push_back(size);
-                return true;
-            }
+        if (size <= 0 || size > window_ || !Load(offset, size) || loaded_ != size)
+            return false;
+        bool failed = false;
+        const std::vector<int> left = Decode(size, &failed);
+        bool ok = !left.empty() && left[0] == size;
+        for (std::size_t i = 0; ok && i + 1 < left.size(); ++i) {
+            const std::int64_t n = left[i] - left[i + 1];
+            ok = n > 0 && n <= maxFrame_;
+            if (ok)
+                frames->push_back(n);
         }
-        while (size > 0) {
-            if (!Load(offset, std::min(size, maxFrame_)))
-                return false;
-            const std::int64_t n = Single(loaded_);
-            if (n <= 0 || n > size)
-                return false;
-            frames->push_back(n);
-            offset += n;
-            size -= n;
-        }
-        return true;
+        if (ok && !failed)
+            frames->push_back(left.back());
+        if (toEnd)
+            return !frames->empty();
+        if (ok && !failed)
+            return true;
+        return Surely(offset, size, frames);
     }
 
 private:
@@ -322,27 +299,25 @@ private:
         return left;
     }
 
-    void Stretch(std::int64_t offset, std::int64_t n)
+    // The sure way over [offset, offset + size): whole frames exactly.
+    bool Surely(std::int64_t offset, std::int64_t size, std::vector<std::int64_t>* frames)
     {
-        nextStart_ = offset;
-        if (!Load(offset, n))
-            return;
-        bool failed = false;
-        const std::vector<int> left = Decode(loaded_, &failed);
-        if (left.empty() || left[0] != loaded_)
-            return;
-        std::int64_t at = offset;
-        for (std::size_t i = 0; i + 1 < left.size(); ++i) {
-            const std::int64_t size = left[i] - left[i + 1];
-            if (size <= 0 || size > maxFrame_)
-                break;
-            sizes_.push_back(size);
-            at += size;
+        frames->clear();
+        while (size > 0) {
+            if (!Load(offset, std::min(size, maxFrame_)))
+                return false;
+            const std::int64_t n = Single(loaded_);
+            if (n <= 0 || n > size)
+                return false;
+            frames->push_back(n);
+            offset += n;
+            size -= n;
         }
-        lastStart_ = at;
+        return true;
     }
 
-    // The sure way over the first `n` loaded bytes.
+    // The smallest prefix of the first `n` loaded bytes that decodes as one
+    // whole frame; 0 when none does.
     std::int64_t Single(std::int64_t n)
     {
         std::int64_t lo = 1, hi = n;
@@ -372,10 +347,6 @@ private:
     Frame frame_;
     std::int64_t maxFrame_ = 0, window_ = 0, loaded_ = 0;
     std::vector<std::uint8_t> bytes_, scratch_;
-    std::vector<std::int64_t> sizes_;  // the frames told by the last stretch
-    std::size_t next_ = 0;
-    std::int64_t nextStart_ = -1;
-    std::int64_t lastStart_ = -1;  // of the stretch's last frame, whose end is not known
 };
 
 // The cut recording, open for reading.
@@ -423,8 +394,8 @@ WalkResult Walk(CutFile& cut, const Reference& ref, AacSplitter* splitter,
 {
     FrameSplitter split;
     if (splitter)
-        split = [splitter](std::int64_t offset, std::int64_t available) {
-            return splitter->FrameAt(offset, available);
+        split = [splitter](std::int64_t offset, std::int64_t size, bool toEnd, std::vector<std::int64_t>* frames) {
+            return splitter->Divide(offset, size, toEnd, frames);
         };
     return WalkMedia(cut.source, cut.diagnosis.mediaStart, cut.diagnosis.mediaEnd, ref.setup, ref.limits, split, sink,
                      maxVideo);
@@ -449,7 +420,7 @@ Fit DecodesAtSize(CutFile& cut, const Reference& ref)
                  video.push_back(item);
              return true;
          },
-         2);
+         1);
     if (video.empty())
         return Fit::kNoFrames;
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
@@ -832,31 +803,6 @@ bool RepairRecording(const RepairRequest& request, const exporting::ExportProgre
     if (walked.videoSamples == 0) {
         out.error = name + " holds no whole video frame: nothing can be recovered.";
         return false;
-    }
-    // What the quick way left undivided (mostly the last frame before a
-    // picture) is divided the sure way; where even that fails the sound is
-    // not kept.
-    if (sound && unsplit) {
-        std::vector<WalkItem> divided;
-        std::vector<std::int64_t> frames;
-        unsplit = false;
-        for (const WalkItem& item : items) {
-            if (item.kind != WalkItem::kUnsplit) {
-                divided.push_back(item);
-                continue;
-            }
-            if (!splitter.Divide(item.offset, item.size, &frames)) {
-                unsplit = true;
-                divided.push_back(item);
-                continue;
-            }
-            std::int64_t at = item.offset;
-            for (std::int64_t n : frames) {
-                divided.push_back({WalkItem::kAudio, at, n, false});
-                at += n;
-            }
-        }
-        items = std::move(divided);
     }
     const bool audio = sound && !unsplit &&
                        std::any_of(items.begin(), items.end(), [](const WalkItem& i) { return i.kind == WalkItem::kAudio; });

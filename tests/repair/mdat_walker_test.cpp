@@ -171,13 +171,21 @@ private:
     int lengthSize_;
 };
 
+// The test's sound: frames of 0xFF, their size, filler.
 repair::FrameSplitter Splitter(const std::vector<std::uint8_t>& bytes)
 {
-    return [&bytes](std::int64_t offset, std::int64_t available) -> std::int64_t {
-        const auto at = static_cast<std::size_t>(offset);
-        if (available < 2 || bytes[at] != 0xFF || bytes[at + 1] > available)
-            return 0;
-        return bytes[at + 1];
+    return [&bytes](std::int64_t offset, std::int64_t size, bool toEnd, std::vector<std::int64_t>* frames) {
+        frames->clear();
+        std::int64_t at = offset;
+        const std::int64_t end = offset + size;
+        while (at < end) {
+            const auto i = static_cast<std::size_t>(at);
+            if (end - at < 2 || bytes[i] != 0xFF || bytes[i + 1] < 2 || bytes[i + 1] > end - at)
+                return toEnd && !frames->empty();
+            frames->push_back(bytes[i + 1]);
+            at += bytes[i + 1];
+        }
+        return true;
     };
 }
 

@@ -21,6 +21,8 @@ public:
         bool ok = false;
         bool cancelled = false;
         std::string text;
+        // More for the user than the status line holds (a repair's account).
+        std::string detail;
     };
     // Runs on the job's thread; reports through `progress`, which answers
     // false once the job is cancelled.

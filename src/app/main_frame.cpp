@@ -131,6 +131,16 @@ wxMainFrame::wxMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
         platform::ShowMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption));
     });
     engine_->SetTelemetryHandler([this](const RecordingTelemetry& telemetry) { OnTelemetryPublished(telemetry); });
+    ask_ = [](const std::string& text, const std::string& caption) {
+        return platform::AskYesNo(wxString::FromUTF8(text), wxString::FromUTF8(caption));
+    };
+    tell_ = [](const std::string& text, const std::string& caption) {
+        platform::ShowMessageBox(wxString::FromUTF8(text), wxString::FromUTF8(caption));
+    };
+    // The question comes once the open that found the cut has returned.
+    engine_->SetCutHandler([this](const std::string& path, const std::string& cutName, const std::string& damage) {
+        CallAfter([this, path, cutName, damage] { OfferRepair(path, cutName, damage); });
+    });
     driveTrackTimer_ = std::make_unique<wxTimer>(this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowDriveOnMap(); }, driveTrackTimer_->GetId());
     exportJob_ = std::make_unique<ExportJob>([this](std::function<void()> call) { CallAfter(std::move(call)); });

@@ -184,6 +184,20 @@ public:
     // pictures folder (ending in the separator).
     std::string ExportFolder(const char* what) const;
 
+    // Repairs a copy of a cut recording into the capture folder on the
+    // export's thread; the copy then plays and the user is told what was
+    // recovered. False when another export runs.
+    bool StartRepair(const std::string& path, const std::string& name);
+    // The questions and messages of the repair: modal boxes, unless a test
+    // answers them.
+    using Ask = std::function<bool(const std::string& text, const std::string& caption)>;
+    using Tell = std::function<void(const std::string& text, const std::string& caption)>;
+    void SetDialogs(Ask ask, Tell tell)
+    {
+        ask_ = std::move(ask);
+        tell_ = std::move(tell);
+    }
+
     // Does what the shortcut's button or slider does; false for a key that
     // means nothing now (the key then goes on to the focused control).
     bool HandleShortcut(player::Shortcut shortcut);
@@ -271,6 +285,15 @@ private:
     void UpdateMarks();
     void PlaceExportStatus();
     void ShowExportStatus(const wxString& text, double share);
+    // Starts `work` on the export's thread with its progress as "TITLE 42%";
+    // `then` runs on this thread after the status line tells the end.
+    bool RunExport(const wxString& title, ExportJob::Work work,
+                   std::function<void(const ExportJob::Outcome&)> then = {});
+    // A recording the camera never finished (player_repair.cpp): the
+    // question, and the repair of a copy.
+    void OfferRepair(const std::string& path, const std::string& name, const std::string& damage);
+    Ask ask_;
+    Tell tell_;
     std::vector<std::string> FolderNames() const;
     player::Mark markIn_;
     player::Mark markOut_;

@@ -406,15 +406,20 @@ bool wxMainFrame::StartExport(int id)
         return false;
     }
 
+    return RunExport(doing, std::move(work));
+}
+
+bool wxMainFrame::RunExport(const wxString& title, ExportJob::Work work,
+                            std::function<void(const ExportJob::Outcome&)> then)
+{
     // Short: the gauge and its button share the line.
-    const wxString title = doing;
     ShowExportStatus(title + " 0%", 0);
     return exportJob_->Start(
         std::move(work),
         [this, title](double share) {
             ShowExportStatus(wxString::Format("%s %d%%", title, static_cast<int>(share * 100.0)), share);
         },
-        [this](const ExportJob::Outcome& outcome) {
+        [this, then = std::move(then)](const ExportJob::Outcome& outcome) {
             if (outcome.ok) {
                 lastExportPath_ = outcome.text;
                 ShowExportStatus("Saved " + wxString::FromUTF8(LastPart(outcome.text)), -1);
@@ -423,6 +428,8 @@ bool wxMainFrame::StartExport(int id)
                 ShowExportStatus(outcome.cancelled ? wxString("Export cancelled.") : wxString::FromUTF8(outcome.text),
                                  -1);
             }
+            if (then)
+                then(outcome);
         });
 }
 

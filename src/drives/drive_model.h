@@ -69,6 +69,9 @@ struct FolderRecording {
     bool read = false;
     // Wall-clock seconds of the time in its name (see NameTime), -1 without.
     std::int64_t nameTime = -1;
+    // An MP4 the camera never finished (its index missing or cut short):
+    // the list marks it, and opening it offers a repaired copy.
+    bool cut = false;
 };
 
 // The wall-clock seconds a name like d01_2015-06-30-14-05-09.ts carries,

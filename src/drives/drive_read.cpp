@@ -3,6 +3,7 @@
 
 #include "drives/folder_reader.h"
 #include "playback/recording_telemetry.h"
+#include "repair/diagnose.h"
 #include "telemetry/byte_source.h"
 #include "telemetry/mp4_reader.h"
 
@@ -13,7 +14,7 @@ namespace {
 // An MP4's records and length over one descriptor: the walks to "fram" and
 // "mvhd" read atom headers, and the cache keeps the second walk off the
 // file.
-bool ReadMp4(const std::string& path, std::vector<GPSRecord>* records, std::int64_t* durationMs)
+bool ReadMp4(const std::string& path, std::vector<GPSRecord>* records, std::int64_t* durationMs, bool* cut)
 {
     // Opened without blocking and refused unless a regular file with a byte.
     FileByteSource file;
@@ -29,6 +30,9 @@ bool ReadMp4(const std::string& path, std::vector<GPSRecord>* records, std::int6
         records->resize(static_cast<std::size_t>(got > 0 ? got : 0));
     }
     *durationMs = ReadMovieDurationMs(source);
+    // The top-level headers again, from the blocks the walks above read; a
+    // read that failed tells nothing of a cut.
+    *cut = repair::Diagnose(source).Cut() && source.FailedAt() < 0;
     return source.FailedAt() < 0;
 }
 
@@ -48,7 +52,7 @@ bool ReadFolderRecording(const std::string& folder, const std::string& name, Fol
     std::int64_t durationMs = 0;
     if (kind == KIND_MP4) {
         // What cannot be read whole is no figure of the recording.
-        if (!ReadMp4(path, &records, &durationMs))
+        if (!ReadMp4(path, &records, &durationMs, &out->cut))
             return false;
     } else {
         RecordingTelemetry t = LoadRecordingTelemetry(path.c_str(), name.c_str(), cancel);

@@ -51,3 +51,30 @@ bool WriteEvidence(const EvidenceRequest& request, const ExportProgress& progres
 }
 
 }  // namespace exporting
+
+namespace repair {
+
+bool RepairRecording(const RepairRequest& request, const exporting::ExportProgress& progress, RepairOutcome* outcome)
+{
+    const exporting::ExportModule* module = exporting::Module();
+    if (module)
+        return module->repairRecording(request, progress, outcome);
+    outcome->error = exporting::kMissing;
+    return false;
+}
+
+std::string RepairedName(const std::string& folder, const std::string& sourceName,
+                         const std::function<bool(const std::string&)>& taken)
+{
+    const exporting::ExportModule* module = exporting::Module();
+    // Without the module the repair itself says why nothing was written.
+    return module ? module->repairedName(folder, sourceName, taken) : folder + sourceName;
+}
+
+std::string RepairOutcome::Summary(const std::string& name) const
+{
+    const exporting::ExportModule* module = exporting::Module();
+    return module ? module->repairSummary(*this, name) : std::string();
+}
+
+}  // namespace repair

@@ -4,7 +4,13 @@
 
 namespace {
 
-const exporting::ExportModule kModule{exporting::WriteClip, exporting::FreeClipName, exporting::WriteEvidence};
+std::string RepairSummary(const repair::RepairOutcome& outcome, const std::string& name)
+{
+    return outcome.Summary(name);
+}
+
+const exporting::ExportModule kModule{exporting::WriteClip,      exporting::FreeClipName, exporting::WriteEvidence,
+                                      repair::RepairRecording,   repair::RepairedName,    RepairSummary};
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 // themselves. Built together with the program, so the table is plain C++.
 
 #include "export/evidence.h"
+#include "repair/repair.h"
 
 namespace exporting {
 
@@ -16,6 +17,12 @@ struct ExportModule {
     std::string (*freeClipName)(const std::string& folder, const std::string& sourceName,
                                 const std::function<bool(const std::string&)>& taken);
     bool (*writeEvidence)(const EvidenceRequest& request, const ExportProgress& progress, EvidenceOutcome* outcome);
+    // A cut recording's repaired copy (repair/repair.h).
+    bool (*repairRecording)(const repair::RepairRequest& request, const ExportProgress& progress,
+                            repair::RepairOutcome* outcome);
+    std::string (*repairedName)(const std::string& folder, const std::string& sourceName,
+                                const std::function<bool(const std::string&)>& taken);
+    std::string (*repairSummary)(const repair::RepairOutcome& outcome, const std::string& name);
 };
 
 // The module's file, beside the executable, and its one exported entry.

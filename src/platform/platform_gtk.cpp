@@ -59,6 +59,13 @@ void ShowMessageBox(const wxString& text, const wxString& caption)
     dialog.ShowModal();
 }
 
+bool AskYesNo(const wxString& text, const wxString& caption)
+{
+    wxGenericMessageDialog dialog(nullptr, text, caption, wxYES_NO | wxYES_DEFAULT | wxICON_QUESTION | wxCENTRE);
+    dialog.SetEscapeId(wxID_NO);
+    return dialog.ShowModal() == wxID_YES;
+}
+
 namespace {
 
 const char kNativePending[] = "orvana-native-pending";

@@ -41,6 +41,8 @@ void RestackWindow(wxWindow* window);
 // A modal message box with an OK button, centred, without a parent window.
 // The caption is always shown as the title.
 void ShowMessageBox(const wxString& text, const wxString& caption);
+// The same with Yes (the default) and No; closing or escaping it means No.
+bool AskYesNo(const wxString& text, const wxString& caption);
 
 // Gives a child window a shape: outside `region` (window coordinates) it
 // neither draws nor takes input. An empty region removes the shape. The

@@ -350,10 +350,18 @@ bool PlaybackEngine::Open(const char* path, const char* name)
     const RecordingKind kind = loaded->kind;
     const bool accepted = loaded->accepted;
     const bool readFailed = loaded->ReadFailed();
+    const bool cut = loaded->cut;
+    const std::string damage = loaded->damage;
     Publish(std::move(loaded));
 
     if (kind == KIND_OTHER)
         return false;
+    if (!accepted && cut && cutHandler_) {
+        if (player_)
+            libvlc_media_player_stop(player_.get());
+        cutHandler_(opened, name ? name : "", damage);
+        return false;
+    }
     if (!accepted) {
         Refuse(name);
         return false;

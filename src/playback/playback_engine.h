@@ -27,6 +27,10 @@ public:
     // Telemetry() now answers). Like the libVLC callback it may only read,
     // decide and post.
     using TelemetryHandler = std::function<void(const RecordingTelemetry& telemetry)>;
+    // Told, instead of the refusal, that an opened MP4 was cut off before
+    // the camera finished it (`damage` says how): the viewer offers to
+    // repair a copy. GUI thread, from Open.
+    using CutHandler = std::function<void(const std::string& path, const std::string& name, const std::string& damage)>;
 
     PlaybackEngine();
     virtual ~PlaybackEngine();
@@ -82,6 +86,8 @@ public:
     // The handler runs on the GUI thread only: from Open, or from
     // DeliverMessages for what a telemetry pass found on its own thread.
     void SetMessageHandler(MessageHandler handler);
+    // Without one a cut recording is refused like any broken one.
+    void SetCutHandler(CutHandler handler) { cutHandler_ = std::move(handler); }
     // Set before the first Open: the pass's thread reads it unlocked.
     void SetTelemetryHandler(TelemetryHandler handler);
     // Waits for a running telemetry pass to publish, and delivers its
@@ -156,4 +162,5 @@ private:
     std::unique_ptr<libvlc_media_t, MediaDeleter> media_;
     libvlc_event_manager_t* events_ = nullptr;  // owned by the player
     MessageHandler messageHandler_;
+    CutHandler cutHandler_;
 };

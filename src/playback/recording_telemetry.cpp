@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "repair/diagnose.h"
 #include "telemetry/mp4_reader.h"
 #include "telemetry/ts/demuxer_av.h"
 #include "telemetry/ts_reader.h"
@@ -85,8 +86,15 @@ RecordingTelemetry LoadRecordingTelemetry(const char* path, const char* name, co
         // A read that fails tells nothing of the atom chain: the recording is
         // not refused for it, libVLC plays what it can read.
         std::int64_t failedAt = -1;
-        if (LocateGPSText(path, &failedAt) < 0 && failedAt < 0)
+        if (LocateGPSText(path, &failedAt) < 0 && failedAt < 0) {
+            // Only a refused file is looked at for the cut: a healthy one
+            // costs nothing more.
+            const repair::Diagnosis diagnosis = repair::Diagnose(std::string(path));
+            result.cut = diagnosis.Cut();
+            if (result.cut)
+                result.damage = repair::DamageText(diagnosis);
             return result;
+        }
         result.accepted = true;
         result.readErrorAt = failedAt;
         std::int64_t recordsFailedAt = -1;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "telemetry/record_time.h"
 #include "telemetry/recording_kind.h"
@@ -22,6 +23,12 @@ struct RecordingTelemetry {
     // The offset a read of the file failed at, -1 when every read succeeded.
     // The records are then those before it and the stream duration unknown.
     std::int64_t readErrorAt = -1;
+
+    // An MP4 refused because the camera never finished it (its index missing
+    // or cut short): a copy of it can be repaired. `damage` says what
+    // happened, in a sentence for the user.
+    bool cut = false;
+    std::string damage;
 
     bool ReadFailed() const { return readErrorAt >= 0; }
 };

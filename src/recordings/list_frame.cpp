@@ -41,6 +41,8 @@ const wxColour kAccent(138, 255, 51);
 const wxColour kDriveStripes[2] = {wxColour(95, 179, 36), wxColour(156, 155, 156)};
 const wxColour kDriveRule(138, 255, 51);
 constexpr int kStatusHeight = 18;
+// The badge of a recording the camera never finished.
+const wxColour kCutTag(245, 166, 35);
 
 wxSkinListCell Cell(int width, const wxString& text, int column)
 {
@@ -239,17 +241,21 @@ void wxListFrame::ShowDrives(const drives::FolderDrives& drives)
         row.maxKmh = figures.maxKmh;
         row.drive = drives.DriveOf(i);
         row.drives = driveCount;
+        row.cut = recordings[i].cut;
     }
     std::vector<wxSkinListRowMark> marks(rows);
-    if (driveCount > 1)
-        for (int r = 0; r < rows; ++r) {
-            const int drive = rowFigures_[r].drive;
-            if (drive < 0)
-                continue;
-            marks[r].stripe = kDriveStripes[drive % 2];
-            if (r > 0 && drive != rowFigures_[r - 1].drive)
-                marks[r].rule = kDriveRule;
+    for (int r = 0; r < rows; ++r) {
+        if (rowFigures_[r].cut) {
+            marks[r].tag = "cut";
+            marks[r].tagColour = kCutTag;
         }
+        const int drive = rowFigures_[r].drive;
+        if (driveCount <= 1 || drive < 0)
+            continue;
+        marks[r].stripe = kDriveStripes[drive % 2];
+        if (r > 0 && drive != rowFigures_[r - 1].drive)
+            marks[r].rule = kDriveRule;
+    }
     list->SetRowMarks(std::move(marks));
     int read = 0;
     for (const auto& recording : recordings)

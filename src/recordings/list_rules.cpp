@@ -198,6 +198,8 @@ std::string RowFiguresText(const RowFigures& row)
         text = "Drive " + std::to_string(row.drive + 1) + " of " + std::to_string(row.drives) + kDot;
     if (!row.arrived)
         return text + "not read yet";
+    if (row.cut)
+        return text + "cut off before the camera finished it: open it to repair a copy";
     if (!row.read)
         return text + "could not be read";
     if (row.fixes == 0)

@@ -76,6 +76,7 @@ struct RowFigures {
     double distanceM = 0, durationS = 0, maxKmh = 0;
     int drive = -1;  // from 0; -1 for none
     int drives = 0;  // in the folder
+    bool cut = false;  // cut off before the camera finished it
 };
 // "850 m", "3.4 km", "125 km".
 std::string DistanceText(double metres);

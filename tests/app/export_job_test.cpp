@@ -68,7 +68,7 @@ TEST(ExportJobTest, ReportsProgressAndItsEndOnTheOwnersThread)
         [](const exporting::ExportProgress& progress) {
             for (int i = 0; i <= 10; ++i)
                 progress(i / 10.0);
-            return ExportJob::Outcome{true, false, "/out/clip.MP4"};
+            return ExportJob::Outcome{true, false, "/out/clip.MP4", ""};
         },
         [&](double share) {
             EXPECT_EQ(std::this_thread::get_id(), owner);
@@ -104,7 +104,7 @@ TEST(ExportJobTest, ACancelStopsTheWorkAndIsToldAsSuch)
             // hang here, and the test's time-out would tell.
             while (progress(0.5))
                 std::this_thread::sleep_for(1ms);
-            return ExportJob::Outcome{false, false, "Cancelled."};
+            return ExportJob::Outcome{false, false, "Cancelled.", ""};
         },
         {}, [&](const ExportJob::Outcome& outcome) {
             got = outcome;
@@ -121,7 +121,7 @@ TEST(ExportJobTest, ACancelStopsTheWorkAndIsToldAsSuch)
     EXPECT_TRUE(got.cancelled);
     // The next one may start from the report of the last.
     bool second = false;
-    ASSERT_TRUE(job.Start([](const exporting::ExportProgress&) { return ExportJob::Outcome{true, false, "x"}; }, {},
+    ASSERT_TRUE(job.Start([](const exporting::ExportProgress&) { return ExportJob::Outcome{true, false, "x", ""}; }, {},
                           [&](const ExportJob::Outcome&) { second = true; }));
     ASSERT_TRUE(queue.RunUntil([&] { return second; }));
 }

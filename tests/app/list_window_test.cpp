@@ -689,4 +689,34 @@ TEST_F(ListDrivesTest, ANewFolderTakesOverTheRead)
     EXPECT_EQ(player_->GetDrives()->Total(), 1);
 }
 
+// A recording the camera never finished: an amber "cut" badge at the row's
+// right end, and the status line says what to do; the healthy row has none.
+TEST_F(ListDrivesTest, ACutRecordingIsTaggedInItsRow)
+{
+    testsupport::TempFolder other{"list-window-cut"};
+    std::filesystem::copy_file(testsupport::FixturePath("short_3s.mp4"), other.File("a.mp4"));
+    std::filesystem::copy_file(testsupport::FixturePath("cut_in_video.mp4"), other.File("b.mp4"));
+    player_->SetFolder(other.Path());
+    hub_.windows.ShowListFolder(other.Path());
+    ASSERT_EQ(rows_->GetRowCount(), 2);
+    ASSERT_TRUE(ReadWhole());
+    const int cutRow = rows_->FindRow(2, "b.mp4");
+    const int goodRow = rows_->FindRow(2, "a.mp4");
+    ASSERT_GE(cutRow, 0);
+    ASSERT_GE(goodRow, 0);
+    EXPECT_TRUE(list_->FiguresOfRow(cutRow).cut);
+    EXPECT_FALSE(list_->FiguresOfRow(goodRow).cut);
+
+    const wxColour amber(245, 166, 35);
+    const int pitch = rows_->GetRowPitch(0);
+    const int right = rows_->GetClientSize().x - 5;
+    ShowsAt(right, cutRow * pitch + pitch / 2, amber);
+    const wxImage shot = Grab(rows_);
+    ASSERT_TRUE(shot.IsOk());
+    EXPECT_NE(ColourText(shot, right, goodRow * pitch + pitch / 2), ColourText(amber));
+
+    hub_.windows.HighlightRecording("b.mp4");
+    EXPECT_EQ(list_->StatusFigures(), "cut off before the camera finished it: open it to repair a copy");
+}
+
 }  // namespace

@@ -133,7 +133,15 @@ TEST_F(PlayerFolderTest, TheEndStartsTheNextRecordingOrTheSameOneAgain)
 
 TEST_F(PlayerFolderTest, ARefusedRecordingShowsOneMessageAndTheViewerGoesOn)
 {
-    MakeFolder({{"a1.mp4", "short_3s.mp4"}, {"b2.mp4", "cut_short.mp4"}, {"c3.ts", "short_3s.ts"}});
+    MakeFolder({{"a1.mp4", "short_3s.mp4"}, {"b2.mp4", "short_3s.mp4"}, {"c3.ts", "short_3s.ts"}});
+    // Atoms that run past the end and no media data: nothing to repair.
+    {
+        static const unsigned char kBroken[] = {0, 0, 0, 24, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm', 0, 0, 2, 0,
+                                                'i', 's', 'o', 'm', 'm', 'p', '4', '1', 0, 0, 16, 0, 'f', 'r', 'e', 'e',
+                                                1, 2, 3, 4, 5, 6, 7, 8};
+        std::ofstream(folder_.File("b2.mp4"), std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(kBroken), sizeof kBroken);
+    }
     OpenInFolder("a1.mp4");
     ASSERT_TRUE(WaitPlayingPast(0));
 
@@ -151,6 +159,38 @@ TEST_F(PlayerFolderTest, ARefusedRecordingShowsOneMessageAndTheViewerGoesOn)
     Click(player_->Controls().btnNext);
     EXPECT_TRUE(WaitCurrent("c3.ts")) << "current " << player_->GetCurrentName();
     EXPECT_EQ(messages_.size(), 1u);
+    EXPECT_TRUE(questions_.empty());
+}
+
+// A recording the camera never finished: the question instead of the
+// refusal, once; No leaves everything, and next goes on.
+TEST_F(PlayerFolderTest, ACutRecordingIsAskedAboutOnceAndNextGoesOn)
+{
+    MakeFolder({{"a1.mp4", "short_3s.mp4"}, {"b2.mp4", "cut_in_video.mp4"}, {"c3.ts", "short_3s.ts"}});
+    OpenInFolder("a1.mp4");
+    ASSERT_TRUE(WaitPlayingPast(0));
+
+    WaitOutDebounce();
+    Click(player_->Controls().btnNext);
+    ASSERT_TRUE(PumpUntil([&] { return !questions_.empty(); }, 3s)) << "no question";
+    Pump(200ms);
+    ASSERT_EQ(questions_.size(), 1u);
+    EXPECT_EQ(questions_[0].rfind("Recording cut off: ", 0), 0u) << questions_[0];
+    EXPECT_NE(questions_[0].find("Repair a copy of b2.mp4 now?"), std::string::npos) << questions_[0];
+    EXPECT_TRUE(messages_.empty()) << messages_.front();
+    EXPECT_EQ(player_->GetCurrentName(), "b2.mp4");
+    EXPECT_NE(Engine()->GetState(), STATE_PLAYING);
+    EXPECT_FALSE(player_->IsExporting());
+
+    WaitOutDebounce();
+    Click(player_->Controls().btnNext);
+    EXPECT_TRUE(WaitCurrent("c3.ts")) << "current " << player_->GetCurrentName();
+    EXPECT_EQ(questions_.size(), 1u);
+    EXPECT_TRUE(messages_.empty());
+    // Nothing was written anywhere.
+    std::error_code missing;
+    EXPECT_EQ(std::filesystem::directory_iterator(player_->GetCaptureFolder(), missing),
+              std::filesystem::directory_iterator());
 }
 
 // Names whose file became a FIFO or a folder after the scan are passed

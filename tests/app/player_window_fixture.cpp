@@ -79,6 +79,12 @@ void PlayerWindowTest::SetUp()
     player_->GetEngine()->SetMessageHandler([this](const std::string& text, const std::string& caption) {
         messages_.push_back(caption + ": " + text);
     });
+    player_->SetDialogs(
+        [this](const std::string& text, const std::string& caption) {
+            questions_.push_back(caption + ": " + text);
+            return answer_;
+        },
+        [this](const std::string& text, const std::string& caption) { messages_.push_back(caption + ": " + text); });
     ASSERT_TRUE(testsupport::PumpUntil([&] { return player_->IsShownOnScreen(); }, 5s));
     // The map's web view comes once the viewer is idle, or after the video's
     // first picture.

@@ -61,6 +61,10 @@ protected:
     OrvanaHub hub_;
     wxMainFrame* player_ = nullptr;
     std::vector<std::string> messages_;
+    // The repair's questions ("CAPTION: TEXT"), answered with `answer_`; its
+    // messages go to `messages_` as the engine's do.
+    std::vector<std::string> questions_;
+    bool answer_ = false;
     std::map<wxEventType, int> counts_;
     testsupport::Mouse mouse_;
 };

@@ -123,10 +123,19 @@ rm -rf "$bare"
 [ "$(grep -c '^orvana: no transport-stream telemetry: ' "$errlog")" = 1 ] ||
   fail "a missing demuxer module was not said exactly once"
 
-# A recording cut short: the message box comes up and the window stays.
-launch '^Message$' "$bin/orvana" "$fixtures/cut_short.mp4" || fail "no message box for a cut-short recording"
-kill -0 "$pid" 2>/dev/null || fail "the viewer ended after refusing a recording"
+# A recording the camera never finished: the question of a repair comes up
+# and the window stays.
+launch '^Recording cut off$' "$bin/orvana" "$fixtures/cut_short.mp4" || fail "no question for a cut-short recording"
+kill -0 "$pid" 2>/dev/null || fail "the viewer ended after a cut recording"
 kill "$pid"; wait "$pid" 2>/dev/null; pid=
+
+# A file that is broken with nothing to repair: the message box.
+broken=$(mktemp --suffix=.mp4)
+printf '\x00\x00\x00\x18ftypisom\x00\x00\x02\x00isommp41\x00\x00\x10\x00free12345678' >"$broken"
+launch '^Message$' "$bin/orvana" "$broken" || { rm -f "$broken"; fail "no message box for a broken recording"; }
+kill -0 "$pid" 2>/dev/null || { rm -f "$broken"; fail "the viewer ended after refusing a recording"; }
+kill "$pid"; wait "$pid" 2>/dev/null; pid=
+rm -f "$broken"
 
 # No argument, or two: the window opens with nothing playing.
 for args in "" "$fixtures/short_3s.mp4 $fixtures/drive.ts"; do

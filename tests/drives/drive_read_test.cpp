@@ -66,6 +66,26 @@ TEST(ReadFolderRecording, TheFixturesRecordsAndLengths)
     }
 }
 
+// Recordings the camera never finished are marked, whatever the cut took;
+// healthy ones, and a transport stream cut short, are not.
+TEST(ReadFolderRecording, CutRecordingsAreMarked)
+{
+    struct Case {
+        const char* name;
+        bool cut;
+    } cases[] = {
+        {"cut_in_video.mp4", true},  {"cut_in_audio.mp4", true}, {"cut_after_mdat_header.mp4", true},
+        {"cut_in_moov.mp4", true},   {"cut_in_fram.mp4", true},  {"cut_short.mp4", true},
+        {"drive_moov_last.mp4", false}, {"drive_moov_first.mp4", false}, {"no_gps.mp4", false},
+        {"cut.ts", false},           {"drive.ts", false},
+    };
+    for (const Case& c : cases) {
+        drives::FolderRecording r;
+        drives::ReadFolderRecording(kFixtures, c.name, &r);
+        EXPECT_EQ(r.cut, c.cut) << c.name;
+    }
+}
+
 TEST(ReadFolderRecording, WhatIsNoRecordingFileIsRefusedAtOnce)
 {
     desktop::TempDir dir("orvana-drive-read");

@@ -270,21 +270,23 @@ TEST_P(DriveThroughTheCard, AsADriverDoes)
     ASSERT_GE(at, 0) << "the transport stream did not follow";
     run_->Snapshot("transport-stream");
     ExpectNoVideoWindowOfItsOwn();
-    // The recording cut short: one message box; the viewer stays.
-    const Window box = Screen().WaitForTitle("Message", 10000);
-    ASSERT_NE(box, 0u) << "no message box for the recording cut short";
-    run_->Snapshot("message-box");
+    // The recording cut short: the question of a repair, once; closed, it
+    // means no, and the viewer stays.
+    const Window box = Screen().WaitForTitle("Recording cut off", 10000);
+    ASSERT_NE(box, 0u) << "no question for the recording cut short";
+    run_->Snapshot("cut-question");
     Screen().Close(box, wm);
     ASSERT_TRUE(Screen().WaitGone(box, 5000));
     SleepMs(800);
-    EXPECT_EQ(Screen().WaitForTitle("Message", 0), 0u) << "a second message box";
+    EXPECT_EQ(Screen().WaitForTitle("Recording cut off", 0), 0u) << "a second question";
+    EXPECT_EQ(Screen().WaitForTitle("Message", 0), 0u) << "a message box";
     EXPECT_TRUE(run_->Viewer().Running());
     // Nothing plays now; next goes on with the recording without GPS: the
     // default position.
     const size_t beforeNext = run_->Positions().size();
     Click(player, kNext);
     at = run_->WaitPosition(kDefaultPosition, beforeNext, 5000);
-    ASSERT_GE(at, 0) << "next after the message box: no default position for the recording without GPS";
+    ASSERT_GE(at, 0) << "next after the question: no default position for the recording without GPS";
     ++at;
     // Then the recording whose first record has no fix: the map stays where
     // it was; then the end of the card wraps to its first recording.

@@ -206,6 +206,38 @@ TEST_F(EngineTest, ACutShortMp4IsRefusedWithTheMessage)
     EXPECT_TRUE(PumpUntil([&] { return engine_->GetState() == libvlc_Stopped; }, 5s));
 }
 
+// With a cut handler (the viewer's), a recording the camera never finished
+// goes to it with what happened, and nothing is refused; a file that is
+// merely broken is still refused.
+TEST_F(EngineTest, ACutMp4GoesToTheCutHandlerInsteadOfTheRefusal)
+{
+    std::vector<std::string> cuts;
+    engine_->SetCutHandler([&](const std::string& path, const std::string& name, const std::string& damage) {
+        cuts.push_back(path + "|" + name + "|" + damage);
+    });
+    const std::string good = FixturePath("short_3s.mp4");
+    ASSERT_TRUE(engine_->Open(good.c_str(), "short_3s.mp4"));
+    engine_->Play();
+    ASSERT_TRUE(WaitPlaying());
+
+    for (const char* name : {"cut_short.mp4", "cut_in_video.mp4", "cut_after_mdat_header.mp4"}) {
+        SCOPED_TRACE(name);
+        cuts.clear();
+        const std::string path = FixturePath(name);
+        EXPECT_FALSE(engine_->Open(path.c_str(), name));
+        EXPECT_TRUE(messages_.empty()) << messages_.front();
+        ASSERT_EQ(cuts.size(), 1u);
+        EXPECT_EQ(cuts[0].rfind(path + "|" + name + "|The recording was cut off", 0), 0u) << cuts[0];
+        EXPECT_EQ(engine_->GetRecordCount(), 0);
+    }
+    EXPECT_TRUE(PumpUntil([&] { return engine_->GetState() == libvlc_Stopped; }, 5s));
+
+    // A healthy recording never reaches it.
+    cuts.clear();
+    ASSERT_TRUE(engine_->Open(good.c_str(), "short_3s.mp4"));
+    EXPECT_TRUE(cuts.empty());
+}
+
 TEST_F(EngineTest, RecordingsWithoutTelemetryStillPlay)
 {
     for (const char* name : {"no_gps.mp4", "gxyz_only.mp4"}) {

@@ -291,6 +291,9 @@ TEST(ListStatusTextTest, ARowsFigures)
     waiting.arrived = waiting.read = false;
     recordings::RowFigures noDrive = read;
     noDrive.drive = -1;
+    recordings::RowFigures cut = read;
+    cut.fixes = 0;
+    cut.cut = true;
     struct Case {
         const char* what;
         recordings::RowFigures row;
@@ -303,6 +306,7 @@ TEST(ListStatusTextTest, ARowsFigures)
         {"unreadable", unreadable, "Drive 2 of 3 \u00b7 could not be read"},
         {"not yet", waiting, "Drive 2 of 3 \u00b7 not read yet"},
         {"in no drive", noDrive, "3.4 km \u00b7 1:00 \u00b7 max 62 km/h"},
+        {"cut", cut, "Drive 2 of 3 \u00b7 cut off before the camera finished it: open it to repair a copy"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(recordings::RowFiguresText(c.row), c.text) << c.what;

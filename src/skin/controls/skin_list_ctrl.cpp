@@ -198,6 +198,20 @@ void wxSkinListCtrl::OnPaint(wxPaintEvent& event)
             dc.SetBrush(wxBrush(mark.rule));
             dc.DrawRectangle(box.x, box.y, std::max(1, size.x - box.x), kRuleHeight);
         }
+        if (!mark.tag.empty() && mark.tagColour.IsOk()) {
+            // Where the row ends on screen, whatever its scroll: the tag must
+            // be seen without scrolling.
+            dc.SetFont(wxFont(7, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
+            const wxSize text = dc.GetTextExtent(mark.tag);
+            const int width = text.x + 8;
+            const int badgeHeight = std::min(height - 2, text.y + 2);
+            const int x = size.x - width - 3;
+            const int y = box.y + (height - badgeHeight) / 2;
+            dc.SetBrush(wxBrush(mark.tagColour));
+            dc.DrawRoundedRectangle(x, y, width, badgeHeight, 3);
+            dc.SetTextForeground(*wxBLACK);
+            dc.DrawText(mark.tag, x + 4, y + (badgeHeight - text.y) / 2);
+        }
     }
 }
 

@@ -31,10 +31,13 @@ struct wxSkinListCell {
 
 // What a row carries over its cells: a stripe along its left edge and a
 // rule along its top (each drawn only with a valid colour), such as the
-// marks of the drive a recording belongs to.
+// marks of the drive a recording belongs to; and a short tag in a badge at
+// the right end of the row as the control shows it ("cut").
 struct wxSkinListRowMark {
     wxColour stripe;
     wxColour rule;
+    wxString tag;
+    wxColour tagColour;
 };
 
 // What the list asks of the window that opens its rows.

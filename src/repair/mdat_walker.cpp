@@ -424,16 +424,20 @@ Walker::Gap Walker::Cross(std::int64_t from, bool requireKey)
         }
         return at;
     };
-    // The bytes ahead, read once: most places fail the first test, the
-    // length prefix and NAL header, without another read.
+    // The bytes ahead, read a block at a time: most places fail the first
+    // test, the length prefix and NAL header, without another read.
     const int ls = setup_.lengthSize;
-    const std::int64_t span = std::min(end_ - from, limits_.maxGap + ls + 1);
-    std::vector<std::uint8_t> ahead(static_cast<std::size_t>(std::max<std::int64_t>(span, 0)));
-    const std::size_t got = ahead.empty() ? 0 : ReadAt(from, ahead.data(), ahead.size());
+    std::uint8_t ahead[4096];
+    std::int64_t aheadAt = from;
+    std::size_t got = 0;
     std::int64_t fallback = -1;
     Candidate fallbackCandidate;
     for (std::int64_t at = from;; ++at) {
-        const std::size_t i = static_cast<std::size_t>(at - from);
+        if (at + ls + 1 > aheadAt + static_cast<std::int64_t>(got) && at < end_) {
+            aheadAt = at;
+            got = ReadAt(at, ahead, sizeof ahead);
+        }
+        const std::size_t i = static_cast<std::size_t>(at - aheadAt);
         bool worth = true;
         if (i + static_cast<std::size_t>(ls) < got) {
             const std::int64_t length = BigEndian(&ahead[i], ls);

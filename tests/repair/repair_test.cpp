@@ -126,7 +126,8 @@ TEST_P(RepairCutTest, EveryWholeFrameAndTheSurvivingRecords)
     EXPECT_EQ(desktop::ListTree(dir.Path()), std::vector<std::string>{"/" + std::string(c.name) + "_repaired.MP4"});
     EXPECT_EQ(desktop::ReadFile(cut), before) << "the cut recording changed";
 
-    const std::string err = dir.Path() + "/../" + std::string(c.name) + ".err";
+    desktop::TempDir probe("repair_probe_");
+    const std::string err = probe.Path() + "/probe.err";
     EXPECT_EQ(Output("ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of "
                      "csv=p=0 '" + out + "'",
                      err),
@@ -140,8 +141,6 @@ TEST_P(RepairCutTest, EveryWholeFrameAndTheSurvivingRecords)
     // The viewer accepts the copy and reads exactly the surviving records.
     const std::string gps = Output("'" ORVANA_BIN_DIR "/orvana-gps' '" + out + "'", err);
     EXPECT_EQ(gps.rfind("# kind=mp4 accepted=yes records=" + std::to_string(records) + " ", 0), 0u) << gps;
-    std::remove(err.c_str());
-    std::remove((err + ".out").c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, RepairCutTest,
@@ -152,6 +151,52 @@ INSTANTIATE_TEST_SUITE_P(Cuts, RepairCutTest,
                          [](const auto& row) {
                              return std::string(row.param.name) + (*row.param.reference ? "_with_reference" : "");
                          });
+
+// An index written first survives a cut in the media data: its records are
+// carried as far as the recovered pictures reach.
+TEST(RepairIndexFirst, CarriesTheRecordsOfTheRecoveredStretch)
+{
+    desktop::TempDir src("repair_first_src_"), dir("repair_first_out_"), probe("repair_probe_");
+    const std::string whole = Fixture("drive_moov_first.mp4");
+    const std::string bytes = desktop::ReadFile(whole);
+    const std::size_t keep = bytes.size() * 45 / 100;
+    const std::string cut = src.Path() + "/cut.mp4";
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, keep);
+
+    // The pictures wholly before the cut, by the original's own index.
+    const std::string err = probe.Path() + "/probe.err";
+    const std::string packets =
+        Output("ffprobe -v error -select_streams v:0 -show_entries packet=pos,size -of csv=p=0 '" + whole + "'", err);
+    int frames = 0;
+    std::size_t at = 0;
+    while (at < packets.size()) {
+        long long pos = 0, size = 0;
+        if (std::sscanf(packets.c_str() + at, "%lld,%lld", &pos, &size) == 2 &&
+            pos + size <= static_cast<long long>(keep))
+            ++frames;
+        at = packets.find('\n', at);
+        at = at == std::string::npos ? packets.size() : at + 1;
+    }
+    ASSERT_GT(frames, 50);
+    ASSERT_LT(frames, 200);
+
+    const std::string out = dir.Path() + "/first.mp4";
+    repair::RepairOutcome outcome;
+    ASSERT_TRUE(repair::RepairRecording({cut, Fixture("drive_moov_last.mp4"), out}, nullptr, &outcome))
+        << outcome.error;
+    EXPECT_EQ(outcome.videoFrames, frames);
+    EXPECT_EQ(Output("ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of "
+                     "csv=p=0 '" + out + "'",
+                     err),
+              std::to_string(frames) + "\n");
+    // One record a second, from 0 s: those up to the copy's length.
+    const std::vector<GPSRecord> source = Records(whole);
+    ASSERT_EQ(source.size(), 10u);
+    const std::vector<GPSRecord> expected(source.begin(), source.begin() + frames * 40 / 1000 + 1);
+    EXPECT_TRUE(SameRecords(outcome.records, expected)) << outcome.records.size();
+    EXPECT_TRUE(SameRecords(Records(out), expected)) << Records(out).size();
+    EXPECT_FALSE(outcome.recordsLost);
+}
 
 TEST(RepairRefuses, WithASentenceAndNothingLeft)
 {

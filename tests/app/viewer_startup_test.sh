@@ -130,12 +130,14 @@ kill -0 "$pid" 2>/dev/null || fail "the viewer ended after a cut recording"
 kill "$pid"; wait "$pid" 2>/dev/null; pid=
 
 # A file that is broken with nothing to repair: the message box.
-broken=$(mktemp --suffix=.mp4)
+# (The kind comes from the name's first dot: a folder of its own keeps it.)
+brokendir=$(mktemp -d)
+broken=$brokendir/broken.mp4
 printf '\x00\x00\x00\x18ftypisom\x00\x00\x02\x00isommp41\x00\x00\x10\x00free12345678' >"$broken"
-launch '^Message$' "$bin/orvana" "$broken" || { rm -f "$broken"; fail "no message box for a broken recording"; }
-kill -0 "$pid" 2>/dev/null || { rm -f "$broken"; fail "the viewer ended after refusing a recording"; }
+launch '^Message$' "$bin/orvana" "$broken" || { rm -rf "$brokendir"; fail "no message box for a broken recording"; }
+kill -0 "$pid" 2>/dev/null || { rm -rf "$brokendir"; fail "the viewer ended after refusing a recording"; }
 kill "$pid"; wait "$pid" 2>/dev/null; pid=
-rm -f "$broken"
+rm -rf "$brokendir"
 
 # No argument, or two: the window opens with nothing playing.
 for args in "" "$fixtures/short_3s.mp4 $fixtures/drive.ts"; do

@@ -8,6 +8,7 @@
 // Audio frames for the splitter start with 0xFF and their size.
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "fuzz_check.h"
@@ -48,9 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::int64_t start = 4;
     MemoryByteSource media(data, size);
-    const repair::FrameSplitter splitter = [&](std::int64_t offset, std::int64_t size, bool toEnd,
-                                               std::vector<std::int64_t>* frames) {
+    const repair::FrameSplitter splitter = [&](const std::uint8_t* bytes, std::int64_t offset, std::int64_t size,
+                                               bool toEnd, std::vector<std::int64_t>* frames) {
         Check(offset >= start && size > 0 && offset + size <= fileSize && size <= limits.maxGap);
+        Check(std::memcmp(bytes, data + offset, static_cast<std::size_t>(size)) == 0);
         frames->clear();
         for (std::int64_t at = offset; at < offset + size;) {
             const auto i = static_cast<std::size_t>(at);

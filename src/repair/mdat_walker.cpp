@@ -6,6 +6,7 @@
 #include "repair/mdat_walker.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "telemetry/byte_source.h"
 
@@ -250,6 +251,54 @@ struct SliceStart {
     std::uint32_t firstMb = 0, sliceType = 0, ppsId = 0, frameNum = 0;
 };
 
+// Reads of another source served from one large window read at once: the
+// walk goes forward through the media data, a few headers and the sound at
+// a time.
+class WindowSource final : public ByteSource {
+public:
+    explicit WindowSource(ByteSource& source) : source_(source) {}
+
+    std::size_t Read(void* dst, std::size_t n) override
+    {
+        if (position_ < 0)
+            return 0;
+        if (n > kWindow / 2) {
+            if (!source_.Seek(position_))
+                return 0;
+            const std::size_t got = source_.Read(dst, n);
+            position_ += static_cast<std::int64_t>(got);
+            return got;
+        }
+        if (position_ < windowAt_ || static_cast<std::int64_t>(n) > windowAt_ + windowLength_ - position_) {
+            window_.resize(kWindow);
+            windowAt_ = position_;
+            windowLength_ = source_.Seek(position_) ? static_cast<std::int64_t>(source_.Read(window_.data(), kWindow)) : 0;
+        }
+        const std::int64_t held = std::max<std::int64_t>(0, windowAt_ + windowLength_ - position_);
+        const std::size_t got = static_cast<std::size_t>(std::min<std::int64_t>(held, static_cast<std::int64_t>(n)));
+        if (got > 0)
+            std::memcpy(dst, window_.data() + (position_ - windowAt_), got);
+        position_ += static_cast<std::int64_t>(got);
+        return got;
+    }
+    bool Seek(std::int64_t position) override
+    {
+        if (position < 0)
+            return false;
+        position_ = position;
+        return true;
+    }
+    std::int64_t Tell() const override { return position_; }
+    std::int64_t Size() const override { return source_.Size(); }
+    std::int64_t FailedAt() const override { return source_.FailedAt(); }
+
+private:
+    static constexpr std::size_t kWindow = 1 << 20;
+    ByteSource& source_;
+    std::vector<std::uint8_t> window_;
+    std::int64_t windowAt_ = 0, windowLength_ = 0, position_ = 0;
+};
+
 class Walker {
 public:
     Walker(ByteSource& source, std::int64_t start, std::int64_t end, const VideoSetup& setup, const WalkLimits& limits,
@@ -281,6 +330,12 @@ private:
     bool ReadSliceStart(std::int64_t payload, std::int64_t length, SliceStart* slice, bool* enough);
     Candidate Check(std::int64_t at, bool requireKey);
     Gap Cross(std::int64_t from, bool requireKey);
+    bool Split(std::int64_t from, std::int64_t size, bool toEnd, std::vector<std::int64_t>* frames)
+    {
+        run_.resize(static_cast<std::size_t>(size));
+        return ReadAt(from, run_.data(), run_.size()) == run_.size() &&
+               splitter_(run_.data(), from, size, toEnd, frames);
+    }
 
     ByteSource& source_;
     std::int64_t start_, end_;
@@ -288,6 +343,7 @@ private:
     WalkLimits limits_;
     const FrameSplitter& splitter_;
     std::uint32_t previousReference_ = 0;  // frame_num of the last reference picture
+    std::vector<std::uint8_t> run_;        // the bytes the splitter divides
 };
 
 bool Walker::NalHeaderPlausible(std::uint8_t header) const
@@ -446,7 +502,7 @@ Walker::Gap Walker::Cross(std::int64_t from, bool requireKey)
         const Candidate c = worth ? Check(at, requireKey) : Candidate();
         if (c.valid) {
             const std::int64_t size = at - from;
-            if (size == 0 || (splitter_ && splitter_(from, size, false, &frames))) {
+            if (size == 0 || (splitter_ && Split(from, size, false, &frames))) {
                 if (size > 0)
                     audio(from);
                 g.how = Gap::kFound;
@@ -478,7 +534,7 @@ Walker::Gap Walker::Cross(std::int64_t from, bool requireKey)
             g.how = Gap::kAtEnd;
             g.at = at;
             std::int64_t whole = from;
-            if (at > from && splitter_ && splitter_(from, at - from, true, &frames))
+            if (at > from && splitter_ && Split(from, at - from, true, &frames))
                 whole = audio(from);
             g.leftover = at - whole;
             return g;
@@ -558,8 +614,8 @@ WalkResult WalkMedia(ByteSource& source, std::int64_t start, std::int64_t end, c
     const std::int64_t size = source.Size();
     if (size >= 0)
         end = std::min(end, size);
-    CachedByteSource cached(source);
-    Walker walker(cached, start, end, setup, limits, splitter);
+    WindowSource window(source);
+    Walker walker(window, start, end, setup, limits, splitter);
     return walker.Run(sink, maxVideo);
 }
 

@@ -38,12 +38,12 @@ struct WalkLimits {
     std::int64_t maxSampleSize = 64 << 20;
 };
 
-// Divides the `size` bytes at `offset` into whole audio frames, in order.
-// With `toEnd` false they must be whole frames exactly (false otherwise);
-// with `toEnd` true they run to the end of the data, and the frames are
-// those whole before it (true when there is one at least).
-using FrameSplitter =
-    std::function<bool(std::int64_t offset, std::int64_t size, bool toEnd, std::vector<std::int64_t>* frames)>;
+// Divides the `size` bytes at `offset` (given in `data`) into whole audio
+// frames, in order. With `toEnd` false they must be whole frames exactly
+// (false otherwise); with `toEnd` true they run to the end of the data, and
+// the frames are those whole before it (true when there is one at least).
+using FrameSplitter = std::function<bool(const std::uint8_t* data, std::int64_t offset, std::int64_t size, bool toEnd,
+                                         std::vector<std::int64_t>* frames)>;
 
 struct WalkItem {
     enum Kind {

@@ -212,9 +212,8 @@ bool LoadReference(const std::string& path, Reference* ref, std::string* error)
 // runs out of bits, so "decodes" only grows with the prefix).
 class AacSplitter {
 public:
-    bool Open(const AVCodecParameters* audio, int fd, std::int64_t window)
+    bool Open(const AVCodecParameters* audio, std::int64_t window)
     {
-        fd_ = fd;
         const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_AAC);
         if (!codec)
             return false;
@@ -229,19 +228,18 @@ public:
         const int channels = std::max(audio->ch_layout.nb_channels, 1);
         maxFrame_ = kAacChannelBytes * channels + 64;
         window_ = std::max(window, 2 * maxFrame_);
-        bytes_.resize(static_cast<std::size_t>(window_));
         scratch_.resize(static_cast<std::size_t>(window_) + AV_INPUT_BUFFER_PADDING_SIZE);
         return true;
     }
 
-    // The walk's splitter (FrameSplitter).
-    bool Divide(std::int64_t offset, std::int64_t size, bool toEnd, std::vector<std::int64_t>* frames)
+    // The walk's splitter (FrameSplitter) over the `size` bytes at `data`.
+    bool Divide(const std::uint8_t* data, std::int64_t size, bool toEnd, std::vector<std::int64_t>* frames)
     {
         frames->clear();
-        if (size <= 0 || size > window_ || !Load(offset, size) || loaded_ != size)
+        if (size <= 0 || size > window_)
             return false;
         bool failed = false;
-        const std::vector<int> left = Decode(size, &failed);
+        const std::vector<int> left = Decode(data, size, &failed);
         bool ok = !left.empty() && left[0] == size;
         for (std::size_t i = 0; ok && i + 1 < left.size(); ++i) {
             const std::int64_t n = left[i] - left[i + 1];
@@ -255,28 +253,18 @@ public:
             return !frames->empty();
         if (ok && !failed)
             return true;
-        return Surely(offset, size, frames);
+        return Surely(data, size, frames);
     }
 
 private:
-    bool Load(std::int64_t offset, std::int64_t n)
-    {
-        loaded_ = 0;
-        if (n <= 0 || n > window_)
-            return false;
-        const ssize_t got = ::pread(fd_, bytes_.data(), static_cast<std::size_t>(n), offset);
-        loaded_ = got > 0 ? got : 0;
-        return loaded_ > 0;
-    }
-
-    // Decodes the first `n` loaded bytes as one packet: the frames' pkt_size
-    // (what was left of the packet at each) until the first failure.
-    std::vector<int> Decode(std::int64_t n, bool* failed)
+    // Decodes `n` bytes as one packet: the frames' pkt_size (what was left
+    // of the packet at each) until the first failure.
+    std::vector<int> Decode(const std::uint8_t* data, std::int64_t n, bool* failed)
     {
         std::vector<int> left;
         *failed = false;
         avcodec_flush_buffers(decoder_.get());
-        std::memcpy(scratch_.data(), bytes_.data(), static_cast<std::size_t>(n));
+        std::memcpy(scratch_.data(), data, static_cast<std::size_t>(n));
         std::memset(scratch_.data() + n, 0, AV_INPUT_BUFFER_PADDING_SIZE);
         av_packet_unref(packet_.get());
         packet_->data = scratch_.data();
@@ -299,54 +287,45 @@ private:
         return left;
     }
 
-    // The sure way over [offset, offset + size): whole frames exactly.
-    bool Surely(std::int64_t offset, std::int64_t size, std::vector<std::int64_t>* frames)
+    // The sure way over the `size` bytes at `data`: whole frames exactly.
+    bool Surely(const std::uint8_t* data, std::int64_t size, std::vector<std::int64_t>* frames)
     {
         frames->clear();
-        while (size > 0) {
-            if (!Load(offset, std::min(size, maxFrame_)))
+        for (std::int64_t at = 0; at < size;) {
+            const std::int64_t frame = Single(data + at, std::min(size - at, maxFrame_));
+            if (frame <= 0)
                 return false;
-            const std::int64_t n = Single(loaded_);
-            if (n <= 0 || n > size)
-                return false;
-            frames->push_back(n);
-            offset += n;
-            size -= n;
+            frames->push_back(frame);
+            at += frame;
         }
         return true;
     }
 
-    // The smallest prefix of the first `n` loaded bytes that decodes as one
+    // The smallest prefix of the `n` bytes at `data` that decodes as one
     // whole frame; 0 when none does.
-    std::int64_t Single(std::int64_t n)
+    std::int64_t Single(const std::uint8_t* data, std::int64_t n)
     {
+        bool failed = false;
+        const auto frames = [&](std::int64_t k) { return Decode(data, k, &failed).size(); };
         std::int64_t lo = 1, hi = n;
-        if (Frames(hi) < 1)
+        if (frames(hi) < 1)
             return 0;
         while (lo < hi) {
             const std::int64_t mid = lo + (hi - lo) / 2;
-            if (Frames(mid) >= 1)
+            if (frames(mid) >= 1)
                 hi = mid;
             else
                 lo = mid + 1;
         }
         // Exactly one frame, and nothing left over that the decoder refused.
-        bool failed = false;
-        return Decode(lo, &failed).size() == 1 && !failed ? lo : 0;
+        return frames(lo) == 1 && !failed ? lo : 0;
     }
 
-    int Frames(std::int64_t n)
-    {
-        bool failed = false;
-        return static_cast<int>(Decode(n, &failed).size());
-    }
-
-    int fd_ = -1;
     Decoder decoder_;
     Packet packet_;
     Frame frame_;
-    std::int64_t maxFrame_ = 0, window_ = 0, loaded_ = 0;
-    std::vector<std::uint8_t> bytes_, scratch_;
+    std::int64_t maxFrame_ = 0, window_ = 0;
+    std::vector<std::uint8_t> scratch_;
 };
 
 // The cut recording, open for reading.
@@ -394,9 +373,8 @@ WalkResult Walk(CutFile& cut, const Reference& ref, AacSplitter* splitter,
 {
     FrameSplitter split;
     if (splitter)
-        split = [splitter](std::int64_t offset, std::int64_t size, bool toEnd, std::vector<std::int64_t>* frames) {
-            return splitter->Divide(offset, size, toEnd, frames);
-        };
+        split = [splitter](const std::uint8_t* data, std::int64_t, std::int64_t size, bool toEnd,
+                           std::vector<std::int64_t>* frames) { return splitter->Divide(data, size, toEnd, frames); };
     return WalkMedia(cut.source, cut.diagnosis.mediaStart, cut.diagnosis.mediaEnd, ref.setup, ref.limits, split, sink,
                      maxVideo);
 }
@@ -412,7 +390,7 @@ enum class Fit {
 Fit DecodesAtSize(CutFile& cut, const Reference& ref)
 {
     AacSplitter splitter;
-    const bool sound = ref.audio && splitter.Open(ref.audio.get(), cut.fd, ref.limits.maxGap);
+    const bool sound = ref.audio && splitter.Open(ref.audio.get(), ref.limits.maxGap);
     std::vector<WalkItem> video;
     Walk(cut, ref, sound ? &splitter : nullptr,
          [&](const WalkItem& item) {
@@ -533,21 +511,19 @@ public:
         const bool video = item.kind == WalkItem::kVideo;
         if (!video && !audio_)
             return true;
-        // One buffer for every sample, handed to the muxer unreferenced: it
-        // writes each packet at once, in the order the camera wrote them.
+        // The samples lie in the order the camera wrote them: read in large
+        // pieces, each handed to the muxer unreferenced (it writes each
+        // packet at once).
         if (item.size > INT_MAX - AV_INPUT_BUFFER_PADDING_SIZE)
             return Fail(error);
-        const std::size_t need = static_cast<std::size_t>(item.size) + AV_INPUT_BUFFER_PADDING_SIZE;
-        if (buffer_.size() < need)
-            buffer_.resize(std::max(need, buffer_.size() * 2));
-        if (!ReadBytes(fd, item.offset, buffer_.data(), item.size)) {
+        const std::uint8_t* data = Bytes(fd, item.offset, item.size);
+        if (!data) {
             *error = cutName + " could not be read.";
             return false;
         }
-        std::memset(buffer_.data() + item.size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
         AVPacket* p = packet_.get();
         av_packet_unref(p);
-        p->data = buffer_.data();
+        p->data = const_cast<std::uint8_t*>(data);
         p->size = static_cast<int>(item.size);
         const AVRational tb = video ? ref_.videoTimeBase : AVRational{1, ref_.audio->sample_rate};
         const std::int64_t duration = video ? av_rescale_q(1, av_inv_q(ref_.frameRate), tb) : 1024;
@@ -574,6 +550,32 @@ public:
     }
 
 private:
+    // `size` bytes of the cut file at `offset`, from the piece read last
+    // when it holds them; null when they cannot be read.
+    const std::uint8_t* Bytes(int fd, std::int64_t offset, std::int64_t size)
+    {
+        constexpr std::int64_t kPiece = 4 << 20;
+        if (offset >= pieceAt_ && size <= pieceLength_ - (offset - pieceAt_))
+            return piece_.data() + (offset - pieceAt_);
+        const std::int64_t want = std::max(size, kPiece);
+        if (piece_.size() < static_cast<std::size_t>(want) + AV_INPUT_BUFFER_PADDING_SIZE)
+            piece_.resize(static_cast<std::size_t>(want) + AV_INPUT_BUFFER_PADDING_SIZE);
+        pieceAt_ = offset;
+        pieceLength_ = 0;
+        while (pieceLength_ < want) {
+            const ssize_t n = ::pread(fd, piece_.data() + pieceLength_, static_cast<std::size_t>(want - pieceLength_),
+                                      offset + pieceLength_);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            pieceLength_ += n;
+        }
+        // Zeros after the bytes, as libav* expects of packets.
+        std::memset(piece_.data() + pieceLength_, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+        return pieceLength_ >= size ? piece_.data() : nullptr;
+    }
+
     bool AddStream(const AVCodecParameters* par, AVRational tb)
     {
         AVStream* s = avformat_new_stream(out_.get(), nullptr);
@@ -595,7 +597,8 @@ private:
     std::string tempPath_, outName_;
     Output out_;
     Packet packet_;
-    std::vector<std::uint8_t> buffer_;
+    std::vector<std::uint8_t> piece_;
+    std::int64_t pieceAt_ = 0, pieceLength_ = 0;
     std::int64_t videoFrames_ = 0, audioFrames_ = 0;
 };
 
@@ -785,7 +788,7 @@ bool RepairRecording(const RepairRequest& request, const exporting::ExportProgre
 
     // The walk: offsets only, and the sound's bytes read to tell its frames.
     AacSplitter splitter;
-    const bool sound = ref.audio && splitter.Open(ref.audio.get(), cut.fd, ref.limits.maxGap);
+    const bool sound = ref.audio && splitter.Open(ref.audio.get(), ref.limits.maxGap);
     std::vector<double> weights{0.3, 0.7};
     exporting::clip::ProgressTicker ticker(progress, weights);
     const double span = static_cast<double>(std::max<std::int64_t>(1, cut.diagnosis.mediaEnd - cut.diagnosis.mediaStart));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -174,7 +175,10 @@ private:
 // The test's sound: frames of 0xFF, their size, filler.
 repair::FrameSplitter Splitter(const std::vector<std::uint8_t>& bytes)
 {
-    return [&bytes](std::int64_t offset, std::int64_t size, bool toEnd, std::vector<std::int64_t>* frames) {
+    return [&bytes](const std::uint8_t* data, std::int64_t offset, std::int64_t size, bool toEnd,
+                    std::vector<std::int64_t>* frames) {
+        // Handed the very bytes of the run.
+        EXPECT_EQ(std::memcmp(data, bytes.data() + offset, static_cast<std::size_t>(size)), 0);
         frames->clear();
         std::int64_t at = offset;
         const std::int64_t end = offset + size;

@@ -262,7 +262,12 @@ public:
     {
         if (position_ < 0)
             return 0;
-        if (n > kWindow / 2) {
+        if (window_.empty()) {
+            // No larger than the data (the fuzzer's inputs are small).
+            const std::int64_t size = source_.Size();
+            window_.resize(size < 0 ? kWindow : static_cast<std::size_t>(std::clamp<std::int64_t>(size, 64, kWindow)));
+        }
+        if (n > window_.size() / 2) {
             if (!source_.Seek(position_))
                 return 0;
             const std::size_t got = source_.Read(dst, n);
@@ -270,9 +275,9 @@ public:
             return got;
         }
         if (position_ < windowAt_ || static_cast<std::int64_t>(n) > windowAt_ + windowLength_ - position_) {
-            window_.resize(kWindow);
             windowAt_ = position_;
-            windowLength_ = source_.Seek(position_) ? static_cast<std::int64_t>(source_.Read(window_.data(), kWindow)) : 0;
+            windowLength_ =
+                source_.Seek(position_) ? static_cast<std::int64_t>(source_.Read(window_.data(), window_.size())) : 0;
         }
         const std::int64_t held = std::max<std::int64_t>(0, windowAt_ + windowLength_ - position_);
         const std::size_t got = static_cast<std::size_t>(std::min<std::int64_t>(held, static_cast<std::int64_t>(n)));

@@ -225,8 +225,9 @@ public:
         decoder_->log_level_offset = kSilenced;
         if (avcodec_open2(decoder_.get(), codec, nullptr) < 0)
             return false;
-        const int channels = std::max(audio->ch_layout.nb_channels, 1);
-        maxFrame_ = kAacChannelBytes * channels + 64;
+        channels_ = audio->ch_layout.nb_channels;
+        sampleRate_ = audio->sample_rate;
+        maxFrame_ = kAacChannelBytes * std::max(channels_, 1) + 64;
         window_ = std::max(window, 2 * maxFrame_);
         scratch_.resize(static_cast<std::size_t>(window_) + AV_INPUT_BUFFER_PADDING_SIZE);
         return true;
@@ -277,7 +278,9 @@ private:
             const int r = avcodec_receive_frame(decoder_.get(), frame_.get());
             if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
                 break;
-            if (r < 0 || frame_->nb_samples != 1024) {
+            // Frames of another layout or rate are another camera's sound.
+            if (r < 0 || frame_->nb_samples != 1024 || frame_->sample_rate != sampleRate_ ||
+                frame_->ch_layout.nb_channels != channels_) {
                 *failed = true;
                 break;
             }
@@ -325,6 +328,7 @@ private:
     Packet packet_;
     Frame frame_;
     std::int64_t maxFrame_ = 0, window_ = 0;
+    int channels_ = 0, sampleRate_ = 0;
     std::vector<std::uint8_t> scratch_;
 };
 

@@ -250,8 +250,16 @@ public:
         }
         if (ok && !failed)
             frames->push_back(left.back());
-        if (toEnd)
+        if (toEnd) {
+            // Cut inside a frame: the whole one before it the sure way.
+            if (ok && failed) {
+                const std::int64_t at = size - left.back();
+                const std::int64_t last = Single(data + at, std::min(left.back(), static_cast<int>(maxFrame_)));
+                if (last > 0)
+                    frames->push_back(last);
+            }
             return !frames->empty();
+        }
         if (ok && !failed)
             return true;
         return Surely(data, size, frames);
@@ -464,7 +472,7 @@ bool Place(const std::string& tempPath, const std::string& outPath, std::string*
 std::string FolderPart(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
 }
 
 bool SameFolder(const std::string& a, const std::string& b)

@@ -26,8 +26,11 @@ void wxMainFrame::OfferRepair(const std::string& path, const std::string& name, 
     // what the window shows.
     if (path != currentPath_ || !ask_)
         return;
+    std::string folder = captureFolder_;
+    if (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
     const std::string question = damage + "\n\nRepair a copy of " + platform::FileNameForDisplay(name) +
-                                 " now? The recording itself stays as it is; the copy goes to " + captureFolder_ + ".";
+                                 " now? The recording itself stays as it is; the copy goes to " + folder + ".";
     if (ask_(question, "Recording cut off"))
         StartRepair(path, name);
 }
@@ -76,7 +79,11 @@ bool wxMainFrame::StartRepair(const std::string& path, const std::string& name)
             return;
         }
         OpenRecording(outcome.text, LastPart(outcome.text));
+        // A sentence a line: the box does not wrap.
+        std::string account = outcome.detail;
+        for (std::size_t at = account.find(". "); at != std::string::npos; at = account.find(". ", at + 2))
+            account[at + 1] = '\n';
         if (tell_)
-            tell_(outcome.detail + "\n\nThe copy is " + outcome.text + ".", "Recording repaired");
+            tell_(account + "\n\nThe copy is " + outcome.text + ".", "Recording repaired");
     });
 }

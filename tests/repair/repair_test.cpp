@@ -81,6 +81,7 @@ TEST_P(RepairCutTest, EveryWholeFrameAndTheSurvivingRecords)
     const CutCase& c = GetParam();
     const std::string cut = Fixture(std::string(c.name) + ".mp4");
     const int frames = Expected(c.name, "video_samples");
+    const int sounds = Expected(c.name, "audio_samples");
     const int records = Expected(c.name, "records");
     ASSERT_GT(frames, 0);
     const std::string before = desktop::ReadFile(cut);
@@ -102,7 +103,7 @@ TEST_P(RepairCutTest, EveryWholeFrameAndTheSurvivingRecords)
     EXPECT_EQ(outcome.durationMs, frames * 40);
     EXPECT_GE(outcome.keyFrames, (frames + 24) / 25);
     EXPECT_TRUE(outcome.audioKept);
-    EXPECT_GT(outcome.audioFrames, frames);  // 48 kHz: about 1.9 frames a picture
+    EXPECT_EQ(outcome.audioFrames, sounds);
     EXPECT_FALSE(outcome.referencePath.empty());
     if (*c.reference) {
         EXPECT_EQ(outcome.referencePath, reference);
@@ -133,9 +134,10 @@ TEST_P(RepairCutTest, EveryWholeFrameAndTheSurvivingRecords)
                      err),
               std::to_string(frames) + "\n");
     EXPECT_EQ(desktop::ReadFile(err), "");
-    EXPECT_EQ(Output("ffprobe -v error -select_streams a:0 -show_entries stream=codec_name -of csv=p=0 '" + out + "'",
+    EXPECT_EQ(Output("ffprobe -v error -count_frames -select_streams a:0 -show_entries stream=codec_name,nb_read_frames "
+                     "-of csv=p=0 '" + out + "'",
                      err),
-              "aac\n");
+              "aac," + std::to_string(sounds) + "\n");
     EXPECT_EQ(Output("ffmpeg -nostdin -v error -i '" + out + "' -f null -", err), "");
     EXPECT_EQ(desktop::ReadFile(err), "") << "ffmpeg decoding the copy";
     // The viewer accepts the copy and reads exactly the surviving records.

@@ -70,6 +70,11 @@ def whole_video(samples, limit):
     return sum(1 for o, s, k in samples if k == 'vide' and o + s <= limit)
 
 
+def whole_audio(samples, limit):
+    """Audio samples lying wholly before byte `limit`."""
+    return sum(1 for o, s, k in samples if k == 'soun' and o + s <= limit)
+
+
 def _middle(samples, kind, share, minimum=0):
     """The first sample of `kind` at or after `share` of the samples, at
     least `minimum` bytes long."""
@@ -96,6 +101,7 @@ def cut_recordings(data, fram_span):
 
     def add(name, cut_at, video, records, **extra):
         expect = {'cut_at': cut_at, 'video_samples': video,
+                  'audio_samples': whole_audio(samples, cut_at),
                   'records': records}
         expect.update(extra)
         out.append((name, bytes(data[:cut_at]), expect))
@@ -125,6 +131,7 @@ def cut_recordings(data, fram_span):
         raise mp4.Mp4Error('the recording is too short for the garbage')
     out.append(('cut_garbage', bytes(damaged[:cut]),
                 {'cut_at': cut, 'video_samples': whole_video(samples, start),
+                 'audio_samples': whole_audio(samples, start),
                  'records': 0, 'garbage': [start, start + GARBAGE_BYTES]}))
     return out
 

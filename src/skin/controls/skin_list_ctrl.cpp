@@ -190,6 +190,25 @@ void wxSkinListCtrl::OnPaint(wxPaintEvent& event)
             continue;
         const wxSkinListRowMark& mark = m_marks[box.row];
         const int height = m_cells[box.column][box.row].height;
+        if (!mark.tag.empty() && mark.tagColour.IsOk()) {
+            // At the control's right edge rather than after the name, which
+            // may run past it: the tag is seen without scrolling.
+            dc.SetFont(wxFont(7, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
+            const wxSize text = dc.GetTextExtent(mark.tag);
+            const int width = text.x + 8;
+            const int badgeHeight = std::min(height - 2, text.y + 2);
+            const int x = size.x - width - 3;
+            const int y = box.y + (height - badgeHeight) / 2;
+            // The name's end under and beside the badge goes: the row's own
+            // ground to its right edge.
+            const wxSkinListCell& cell = m_cells[box.column][box.row];
+            dc.SetBrush(wxBrush(box.row == m_selection ? kSelected : cell.background));
+            dc.DrawRectangle(x - 2, box.y, size.x - x + 2, height);
+            dc.SetBrush(wxBrush(mark.tagColour));
+            dc.DrawRoundedRectangle(x, y, width, badgeHeight, 3);
+            dc.SetTextForeground(*wxBLACK);
+            dc.DrawText(mark.tag, x + 4, y + (badgeHeight - text.y) / 2);
+        }
         if (mark.stripe.IsOk()) {
             dc.SetBrush(wxBrush(mark.stripe));
             dc.DrawRectangle(box.x, box.y, kStripeWidth, height);
@@ -197,20 +216,6 @@ void wxSkinListCtrl::OnPaint(wxPaintEvent& event)
         if (mark.rule.IsOk()) {
             dc.SetBrush(wxBrush(mark.rule));
             dc.DrawRectangle(box.x, box.y, std::max(1, size.x - box.x), kRuleHeight);
-        }
-        if (!mark.tag.empty() && mark.tagColour.IsOk()) {
-            // Where the row ends on screen, whatever its scroll: the tag must
-            // be seen without scrolling.
-            dc.SetFont(wxFont(7, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
-            const wxSize text = dc.GetTextExtent(mark.tag);
-            const int width = text.x + 8;
-            const int badgeHeight = std::min(height - 2, text.y + 2);
-            const int x = size.x - width - 3;
-            const int y = box.y + (height - badgeHeight) / 2;
-            dc.SetBrush(wxBrush(mark.tagColour));
-            dc.DrawRoundedRectangle(x, y, width, badgeHeight, 3);
-            dc.SetTextForeground(*wxBLACK);
-            dc.DrawText(mark.tag, x + 4, y + (badgeHeight - text.y) / 2);
         }
     }
 }

@@ -63,7 +63,10 @@ TEST_F(PlayerRepairTest, YesRepairsACopyThatPlaysAndLeavesTheCardAsItWas)
     ASSERT_TRUE(Asked());
     ASSERT_EQ(questions_.size(), 1u);
     EXPECT_NE(questions_[0].find("The recording was cut off"), std::string::npos) << questions_[0];
-    EXPECT_NE(questions_[0].find(player_->GetCaptureFolder()), std::string::npos) << questions_[0];
+    EXPECT_NE(questions_[0].find("the copy goes to " + player_->GetCaptureFolder().substr(
+                                      0, player_->GetCaptureFolder().size() - 1) + "."),
+              std::string::npos)
+        << questions_[0];
     ASSERT_TRUE(Told()) << player_->GetExportStatus();
 
     const std::string copy = player_->GetCaptureFolder() + "20240501_083010_0002_repaired.MP4";

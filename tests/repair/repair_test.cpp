@@ -172,8 +172,8 @@ TEST(RepairIndexFirst, CarriesTheRecordsOfTheRecoveredStretch)
     int frames = 0;
     std::size_t at = 0;
     while (at < packets.size()) {
-        long long pos = 0, size = 0;
-        if (std::sscanf(packets.c_str() + at, "%lld,%lld", &pos, &size) == 2 &&
+        long long size = 0, pos = 0;  // ffprobe's order
+        if (std::sscanf(packets.c_str() + at, "%lld,%lld", &size, &pos) == 2 &&
             pos + size <= static_cast<long long>(keep))
             ++frames;
         at = packets.find('\n', at);
@@ -198,6 +198,56 @@ TEST(RepairIndexFirst, CarriesTheRecordsOfTheRecoveredStretch)
     EXPECT_TRUE(SameRecords(outcome.records, expected)) << outcome.records.size();
     EXPECT_TRUE(SameRecords(Records(out), expected)) << Records(out).size();
     EXPECT_FALSE(outcome.recordsLost);
+}
+
+// Sound that no longer decodes where it lies between two pictures: the copy
+// keeps every picture and no sound, and says so.
+TEST(RepairSoundLost, TheVideoAloneAndASentence)
+{
+    desktop::TempDir src("repair_sound_src_"), dir("repair_sound_out_"), probe("repair_probe_");
+    const std::string err = probe.Path() + "/probe.err";
+    // An audio frame half-way through, by the original's own index.
+    const std::string packets = Output("ffprobe -v error -select_streams a:0 -show_entries packet=pos,size -of "
+                                       "csv=p=0 '" + Fixture("drive_moov_last.mp4") + "'",
+                                       err);
+    std::vector<std::pair<long long, long long>> frames;
+    for (std::size_t at = 0; at < packets.size();) {
+        long long size = 0, pos = 0;  // ffprobe's order
+        if (std::sscanf(packets.c_str() + at, "%lld,%lld", &size, &pos) == 2)
+            frames.push_back({pos, size});
+        at = packets.find('\n', at);
+        at = at == std::string::npos ? packets.size() : at + 1;
+    }
+    ASSERT_GT(frames.size(), 400u);
+    std::string bytes = desktop::ReadFile(Fixture("cut_in_moov.mp4"));
+    const auto [pos, size] = frames[frames.size() / 2];
+    ASSERT_GT(size, 16);
+    std::uint32_t noise = 12345;
+    for (long long i = 0; i < size; ++i) {
+        noise = noise * 1103515245u + 12345u;
+        bytes[static_cast<std::size_t>(pos + i)] = static_cast<char>(noise >> 24);
+    }
+    const std::string cut = src.Path() + "/cut.mp4";
+    std::ofstream(cut, std::ios::binary) << bytes;
+
+    const std::string out = dir.Path() + "/cut.mp4";
+    repair::RepairOutcome outcome;
+    ASSERT_TRUE(repair::RepairRecording({cut, Fixture("drive_moov_last.mp4"), out}, nullptr, &outcome))
+        << outcome.error;
+    EXPECT_EQ(outcome.videoFrames, 250);
+    EXPECT_FALSE(outcome.audioKept);
+    EXPECT_TRUE(outcome.audioLost);
+    EXPECT_EQ(outcome.audioFrames, 0);
+    EXPECT_NE(outcome.Summary("cut.mp4").find(
+                  "The sound could not be told apart from the pictures: the copy holds the video alone."),
+              std::string::npos)
+        << outcome.Summary("cut.mp4");
+    EXPECT_EQ(Output("ffprobe -v error -count_frames -show_entries stream=codec_type,nb_read_frames -of csv=p=0 '" +
+                         out + "'",
+                     err),
+              "video,250\n");
+    EXPECT_EQ(Output("ffmpeg -nostdin -v error -i '" + out + "' -f null -", err), "");
+    EXPECT_EQ(desktop::ReadFile(err), "");
 }
 
 TEST(RepairRefuses, WithASentenceAndNothingLeft)

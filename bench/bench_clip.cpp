@@ -23,65 +23,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "bench_files.h"
 #include "bench_stats.h"
 #include "export/clip_writer.h"
 
 namespace {
 
+using bench::Clock;
+using bench::CopyBytes;
+using bench::Die;
+using bench::Ms;
+using bench::SizeOf;
+
 const std::string kData = ORVANA_BENCH_DATA_DIR;
-constexpr std::size_t kCopyBuffer = 1 << 20;
-
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-std::int64_t SizeOf(const std::string& path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
-}
-
-[[noreturn]] void Die(const std::string& what)
-{
-    std::fprintf(stderr, "bench_clip: %s\n", what.c_str());
-    std::exit(1);
-}
-
-// `length` bytes of `source` from `offset` into a new file `out`, fsync'd
-// and closed, then removed; the milliseconds up to the close.
-double CopyBytes(const std::string& source, std::int64_t offset, std::int64_t length, const std::string& out)
-{
-    std::vector<char> buffer(kCopyBuffer);
-    const auto start = Clock::now();
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (in < 0 || fd < 0)
-        Die("cannot open " + source + " or " + out);
-    std::int64_t left = length;
-    while (left > 0) {
-        const ssize_t n = ::pread(in, buffer.data(), static_cast<std::size_t>(std::min<std::int64_t>(left, kCopyBuffer)),
-                                  offset);
-        if (n <= 0)
-            Die("cannot read " + source);
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(fd, buffer.data() + done, static_cast<std::size_t>(n - done));
-            if (w <= 0)
-                Die("cannot write " + out);
-            done += w;
-        }
-        offset += n;
-        left -= n;
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0)
-        Die("cannot write " + out);
-    const double ms = Ms(start, Clock::now());
-    ::close(in);
-    ::unlink(out.c_str());
-    return ms;
-}
 
 // The clip of `source` from `fromMs` to `toMs` at `out`; its size in
 // `bytes`, then removed.

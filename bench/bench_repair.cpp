@@ -22,63 +22,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "bench_files.h"
 #include "bench_stats.h"
 #include "repair/repair.h"
 
 namespace {
 
+using bench::Clock;
+using bench::Die;
+using bench::Ms;
+using bench::SizeOf;
+
 const std::string kData = ORVANA_BENCH_DATA_DIR;
-constexpr std::size_t kBuffer = 1 << 20;
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-std::int64_t SizeOf(const std::string& path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 ? static_cast<std::int64_t>(st.st_size) : -1;
-}
-
-[[noreturn]] void Die(const std::string& what)
-{
-    std::fprintf(stderr, "bench_repair: %s\n", what.c_str());
-    std::exit(1);
-}
-
-// Reads `source` whole; with `out`, writes it there too (fsync'd, closed,
-// then removed). The milliseconds up to the close.
+// Reads `source` whole; with `out`, writes it there too.
 double ReadAndMaybeCopy(const std::string& source, const std::string& out)
 {
-    std::vector<char> buffer(kBuffer);
-    const auto start = Clock::now();
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    const int fd = out.empty() ? -1 : ::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (in < 0 || (!out.empty() && fd < 0))
-        Die("cannot open " + source + " or " + out);
-    for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
-        if (n < 0)
-            Die("cannot read " + source);
-        if (n == 0)
-            break;
-        for (ssize_t done = 0; fd >= 0 && done < n;) {
-            const ssize_t w = ::write(fd, buffer.data() + done, static_cast<std::size_t>(n - done));
-            if (w <= 0)
-                Die("cannot write " + out);
-            done += w;
-        }
-    }
-    if (fd >= 0 && (::fsync(fd) != 0 || ::close(fd) != 0))
-        Die("cannot write " + out);
-    const double ms = Ms(start, Clock::now());
-    ::close(in);
-    if (!out.empty())
-        ::unlink(out.c_str());
-    return ms;
+    return bench::CopyBytes(source, 0, SizeOf(source), out);
 }
 
 double Repair(const std::string& cut, const std::string& reference, const std::string& out,

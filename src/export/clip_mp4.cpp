@@ -17,50 +17,18 @@ extern "C" {
 }
 
 #include "export/clip_parts.h"
+#include "export/libav_owners.h"
 #include "telemetry/mp4_reader.h"
 #include "telemetry/record_time.h"
 
 namespace exporting::clip {
 namespace {
 
-struct InputCloser {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
-using Input = std::unique_ptr<AVFormatContext, InputCloser>;
-
-// The muxer owns its file until the trailer is written; the context is
-// freed after its file is closed.
-struct OutputCloser {
-    void operator()(AVFormatContext* c) const
-    {
-        if (c->pb)
-            avio_closep(&c->pb);
-        avformat_free_context(c);
-    }
-};
-using Output = std::unique_ptr<AVFormatContext, OutputCloser>;
-
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
+using av::Input;
+using av::Output;
+using av::QuietLibavWarnings;
 
 constexpr AVRational kMicro = {1, 1000000};
-
-// The muxer warns on standard error for every clip ("codec frame size is not
-// set" for the copied AAC track), which tells the user nothing. libav*'s log
-// is process-wide, and a callback of our own would also take the messages of
-// libVLC's decoders on the viewer's other threads, so only the level is
-// lowered: once, at the first clip, to errors, and never raised where it is
-// lower already (the telemetry reader silences it). Our failure sentences
-// come from return codes, not from the log.
-void QuietLibavWarnings()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (av_log_get_level() > AV_LOG_ERROR)
-            av_log_set_level(AV_LOG_ERROR);
-    });
-}
 
 bool Copied(const AVStream* s)
 {
@@ -186,7 +154,7 @@ bool Mp4Clip::Piece(std::size_t index, const ClipPiece& piece)
     const std::int64_t toTs = zero + av_rescale_q(times.toMs, {1, 1000}, vs->time_base);
     av_seek_frame(in.get(), video, fromTs, AVSEEK_FLAG_BACKWARD);
 
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    av::Packet packet(av_packet_alloc());
     if (!packet)
         return Fail(name + " could not be copied.");
     AVPacket* p = packet.get();

@@ -60,6 +60,10 @@ bool WriteMp4Pieces(const std::vector<ClipPiece>& pieces, const std::string& tem
 bool WriteTsPieces(const std::vector<ClipPiece>& pieces, const std::string& tempPath, const std::string& outName,
                    int fd, ProgressTicker* ticker, ClipOutcome* outcome);
 
+// Moves the finished temporary file to `outPath` unless something exists
+// there by then; false with the sentence otherwise.
+bool PlaceNoReplace(const std::string& tempPath, const std::string& outPath, std::string* error);
+
 // Puts `records` as a "fram" atom into the first "udta" of the trailing
 // "moov" of the MP4 file `fd` (made when there is none), sizes fixed.
 bool AddFramAtom(int fd, const std::vector<GPSRecord>& records);

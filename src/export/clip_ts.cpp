@@ -17,6 +17,7 @@ extern "C" {
 }
 
 #include "export/clip_parts.h"
+#include "export/libav_owners.h"
 #include "platform/positioned_file.h"
 #include "telemetry/positioned_source.h"
 #include "telemetry/ts/packets.h"
@@ -29,13 +30,6 @@ namespace {
 
 constexpr int kPacket = ts::kTsPacketSize;
 constexpr std::int64_t kWrap = std::int64_t{1} << 33;
-
-struct InputCloser {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
 
 int PidOf(const std::uint8_t* p) { return ((p[1] & 0x1F) << 8) | p[2]; }
 bool UnitStart(const std::uint8_t* p) { return (p[1] & 0x40) != 0; }
@@ -55,13 +49,13 @@ bool FindCut(const std::string& path, const ts::TsProgramInfo& info, const Piece
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, path.c_str(), av_find_input_format("mpegts"), nullptr) < 0)
         return false;
-    std::unique_ptr<AVFormatContext, InputCloser> in(raw);
+    av::Input in(raw);
     if (avformat_find_stream_info(in.get(), nullptr) < 0)
         return false;
     const int video = av_find_best_stream(in.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (video < 0)
         return false;
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
+    av::Packet packet(av_packet_alloc());
     if (!packet)
         return false;
     // Play time 0 is the first video frame, as for MP4 clips.

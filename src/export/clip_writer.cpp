@@ -91,31 +91,25 @@ bool ResolveTimes(const ClipPiece& piece, std::int64_t durationMs, PieceTimes* t
     return true;
 }
 
-}  // namespace clip
-
-namespace {
-
-// Moves the finished temporary file to `outPath` unless something exists
-// there by then. Folders that cannot link (FAT memory cards) take the
-// no-replace rename.
-bool PlaceClip(const std::string& tempPath, const std::string& outPath, std::string* error)
+// Folders that cannot link (FAT memory cards) take the no-replace rename.
+bool PlaceNoReplace(const std::string& tempPath, const std::string& outPath, std::string* error)
 {
     if (::renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, outPath.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno == EEXIST) {
-        *error = clip::NameOf(outPath) + " already exists.";
+        *error = NameOf(outPath) + " already exists.";
         return false;
     }
     if (::link(tempPath.c_str(), outPath.c_str()) == 0) {
         ::unlink(tempPath.c_str());
         return true;
     }
-    *error = errno == EEXIST ? clip::NameOf(outPath) + " already exists."
-                             : clip::NameOf(outPath) + " could not be written.";
+    *error = errno == EEXIST ? NameOf(outPath) + " already exists." : NameOf(outPath) + " could not be written.";
     return false;
 }
 
-}  // namespace
+}  // namespace clip
+
 
 bool WriteClip(const std::vector<ClipPiece>& pieces, const std::string& outPath, const ExportProgress& progress,
                ClipOutcome* outcome)
@@ -185,7 +179,7 @@ bool WriteClip(const std::vector<ClipPiece>& pieces, const std::string& outPath,
         out.error = clip::NameOf(outPath) + " could not be written.";
         ok = false;
     }
-    if (ok && !PlaceClip(temp, outPath, &out.error))
+    if (ok && !clip::PlaceNoReplace(temp, outPath, &out.error))
         ok = false;
     if (!ok) {
         ::unlink(temp.c_str());

@@ -27,6 +27,7 @@ extern "C" {
 }
 
 #include "export/clip_parts.h"
+#include "export/libav_owners.h"
 #include "repair/diagnose.h"
 #include "repair/index_records.h"
 #include "repair/mdat_walker.h"
@@ -37,51 +38,14 @@ namespace repair {
 namespace {
 
 using exporting::clip::NameOf;
-
-struct InputCloser {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
-using Input = std::unique_ptr<AVFormatContext, InputCloser>;
-
-struct OutputCloser {
-    void operator()(AVFormatContext* c) const
-    {
-        if (c->pb)
-            avio_closep(&c->pb);
-        avformat_free_context(c);
-    }
-};
-using Output = std::unique_ptr<AVFormatContext, OutputCloser>;
-
-struct CodecFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-using Decoder = std::unique_ptr<AVCodecContext, CodecFree>;
-
-struct ParametersFree {
-    void operator()(AVCodecParameters* p) const { avcodec_parameters_free(&p); }
-};
-using Parameters = std::unique_ptr<AVCodecParameters, ParametersFree>;
-
-struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
-using Packet = std::unique_ptr<AVPacket, PacketFree>;
-
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-using Frame = std::unique_ptr<AVFrame, FrameFree>;
-
-// As the clip writer: the muxer's warnings tell the user nothing.
-void QuietLibavWarnings()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (av_log_get_level() > AV_LOG_ERROR)
-            av_log_set_level(AV_LOG_ERROR);
-    });
-}
+using exporting::clip::PlaceNoReplace;
+using exporting::av::Decoder;
+using exporting::av::Frame;
+using exporting::av::Input;
+using exporting::av::Output;
+using exporting::av::Packet;
+using exporting::av::Parameters;
+using exporting::av::QuietLibavWarnings;
 
 // The decoders here are asked on purpose to fail (a frame cut short, a
 // reference of the wrong size): their complaints are answers, not news.
@@ -449,24 +413,6 @@ Fit DecodesAtSize(CutFile& cut, const Reference& ref)
             return Fit::kOther;
     }
     return avcodec_send_packet(decoder.get(), nullptr) >= 0 && drain() && frames > 0 ? Fit::kServes : Fit::kOther;
-}
-
-// Moves the finished temporary file to `outPath` unless something exists
-// there by then; folders that cannot link take the no-replace rename.
-bool Place(const std::string& tempPath, const std::string& outPath, std::string* error)
-{
-    if (::renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, outPath.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno == EEXIST) {
-        *error = NameOf(outPath) + " already exists.";
-        return false;
-    }
-    if (::link(tempPath.c_str(), outPath.c_str()) == 0) {
-        ::unlink(tempPath.c_str());
-        return true;
-    }
-    *error = errno == EEXIST ? NameOf(outPath) + " already exists." : NameOf(outPath) + " could not be written.";
-    return false;
 }
 
 std::string FolderPart(const std::string& path)
@@ -876,7 +822,7 @@ bool RepairRecording(const RepairRequest& request, const exporting::ExportProgre
         error = outName + " could not be written.";
         ok = false;
     }
-    if (ok && !Place(temp, request.outPath, &error))
+    if (ok && !PlaceNoReplace(temp, request.outPath, &error))
         ok = false;
     if (!ok) {
         ::unlink(temp.c_str());

@@ -337,31 +337,34 @@ void FakeTileServer::Serve(int fd)
     changed_.notify_all();
 
     bool answer = rule.delayMs <= 0 || Pause(rule.delayMs);
+    std::string reply;
     if (answer && !isTile) {
-        SendAll(fd, Response("404 Not Found", "text/plain", "not found\n", -1));
+        reply = Response("404 Not Found", "text/plain", "not found\n", -1);
     } else if (answer) {
         switch (rule.answer) {
         case TileAnswer::Png:
-            SendAll(fd, Response("200 OK", "image/png", FakeTilePng(request.z, request.x, request.y), maxAge));
+            reply = Response("200 OK", "image/png", FakeTilePng(request.z, request.x, request.y), maxAge);
             break;
-        case TileAnswer::NotFound: SendAll(fd, Response("404 Not Found", "text/plain", "no tile\n", -1)); break;
+        case TileAnswer::NotFound: reply = Response("404 Not Found", "text/plain", "no tile\n", -1); break;
         case TileAnswer::ServerError:
-            SendAll(fd, Response("500 Internal Server Error", "text/plain", "broken\n", -1));
+            reply = Response("500 Internal Server Error", "text/plain", "broken\n", -1);
             break;
         case TileAnswer::Garbage:
-            SendAll(fd, Response("200 OK", "image/png", std::string("\x01\x02garbage, no picture\xff", 22), maxAge));
+            reply = Response("200 OK", "image/png", std::string("\x01\x02garbage, no picture\xff", 22), maxAge);
             break;
         case TileAnswer::Hang: Pause(-1); break;
         case TileAnswer::Close: break;
-        case TileAnswer::Huge:
-            SendAll(fd, Response("200 OK", "image/png", std::string(4 << 20, 'x'), maxAge));
-            break;
+        case TileAnswer::Huge: reply = Response("200 OK", "image/png", std::string(4 << 20, 'x'), maxAge); break;
         }
     }
+    // No longer busy before the answer leaves: the client may ask again the
+    // moment it has read it, before this thread runs on.
     {
         std::lock_guard<std::mutex> lock(mutex_);
         --busy_;
     }
+    if (!reply.empty())
+        SendAll(fd, reply);
     finish();
 }
 

@@ -146,8 +146,8 @@ void PlayerWindowTest::Click(wxWindow* control)
     wxPoint point;
     // Under a window manager a frame's place is known only once the manager
     // has told it where it put the frame: until then its controls may seem
-    // to lie outside it.
-    testsupport::PumpUntil([&] { return static_cast<bool>(ClickablePoint(control, &point)); }, 2s);
+    // to lie outside it. A loaded machine has taken more than 2 s for it.
+    testsupport::PumpUntil([&] { return static_cast<bool>(ClickablePoint(control, &point)); }, 6s);
     ASSERT_TRUE(ClickablePoint(control, &point));
     mouse_.Click(point);
 }

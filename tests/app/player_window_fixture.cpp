@@ -108,7 +108,11 @@ void PlayerWindowTest::TearDown()
 {
     if (!control->IsShownOnScreen())
         return ::testing::AssertionFailure() << control->GetName() << " " << control->GetId() << " is hidden";
-    const wxRect window = wxGetTopLevelParent(control)->GetScreenRect();
+    // The frame's place from the display itself: under a window manager
+    // the toolkit's own note of it can stay at 0,0 after the manager has
+    // placed the frame, while its controls' places come from the display.
+    const wxWindow* top = wxGetTopLevelParent(control);
+    const wxRect window(top->ClientToScreen(wxPoint(0, 0)), top->GetClientSize());
     const wxRect rect = control->GetScreenRect();
     // Scanned from the centre outwards, so a control that nothing covers is
     // clicked at its centre.
@@ -135,7 +139,8 @@ void PlayerWindowTest::TearDown()
     failure << control->GetName() << " " << control->GetId() << " at " << control->GetPosition().x << ","
             << control->GetPosition().y << " (" << rect.width << "x" << rect.height << ") cannot be clicked: ";
     if (!window.Intersects(rect))
-        failure << "it lies outside the " << window.width << "x" << window.height << " window";
+        failure << "it lies outside the " << window.width << "x" << window.height << " window at " << window.x << ","
+                << window.y << " (the control at " << rect.x << "," << rect.y << ")";
     else if (cover)
         failure << "window " << cover->GetName() << " " << cover->GetId() << " covers it";
     return failure;

@@ -13,10 +13,11 @@ cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null; rm -f "$
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; echo "--- the viewer's standard error:"; cat "$errlog"; exit 1; }
 
-# Waits for a window whose title matches; prints its id.
+# Waits for a window whose title matches, up to 30 s (a viewer under the
+# address sanitizer on a loaded machine has taken more than 15); prints its id.
 wait_window() {
   local pattern=$1 id
-  for _ in $(seq 1 150); do
+  for _ in $(seq 1 300); do
     id=$(xdotool search --name "$pattern" 2>/dev/null | head -n 1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     kill -0 "$pid" 2>/dev/null || return 1
